@@ -1,0 +1,106 @@
+#include "app/game_app.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/headless/scripted_input.h"
+#include "engine/log/log.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/runtime.h"
+#include "game/content/game_scenes.h"
+
+#ifdef PULPLINE_HAS_WINDOW
+#include "backend/gl/window_runner.h"
+#endif
+
+namespace pulpline {
+
+namespace {
+
+constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+constexpr float kHeadlessDefaultSeconds = 10.0f;
+
+nlohmann::json BuildReport(Runtime& rt) {
+    nlohmann::json report;
+    report["frames"] = rt.time().frameCount;
+    report["seconds"] = rt.time().time;
+    report["scene"] = rt.scenes().activeSceneNumber();
+    nlohmann::json loads = nlohmann::json::array();
+    for (const SceneLoad& l : rt.scenes().loads()) loads.push_back({{"scene", l.scene}, {"at", l.at}});
+    report["sceneLoads"] = loads;
+    FillGameReport(report);
+    return report;
+}
+
+}  // namespace
+
+int RunGame(const Options& o, std::ostream& out) {
+    Log::SetVerbose(o.verbose);
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        std::cerr << "pulpline: cannot use data directory " << dataDir << ": " << ec.message() << "\n";
+        return 1;
+    }
+
+    RuntimeConfig config;
+    config.seed = o.seed;
+    config.screenWidth = o.screenWidth;
+    config.screenHeight = o.screenHeight;
+    Runtime rt(config);
+    rt.SetPrefs(std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json"));
+
+    ScriptedInput script;
+    if (!o.inputScript.empty()) {
+        std::ifstream in(o.inputScript);
+        if (!in) {
+            std::cerr << "pulpline: cannot read input script " << o.inputScript << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<ScriptedEvent> events;
+        std::string error;
+        if (!ScriptedInput::Parse(text.str(), events, error)) {
+            std::cerr << "pulpline: " << o.inputScript << ": " << error << "\n";
+            return 2;
+        }
+        script = ScriptedInput(std::move(events));
+        rt.SetInputSource(&script);
+    }
+
+    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, PULPLINE_ASSET_DIR});
+    rt.scenes().LoadScene(0);
+
+    int code = 0;
+    if (o.headless) {
+        const float seconds = o.seconds.value_or(kHeadlessDefaultSeconds);
+        // Frames are counted, not times summed, so a run of S seconds is always the same frames.
+        const long long frames = o.frames ? *o.frames : static_cast<long long>(seconds / kHeadlessFrameTime + 0.5f);
+        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) rt.Frame(kHeadlessFrameTime);
+    } else {
+#ifdef PULPLINE_HAS_WINDOW
+        gl::WindowOptions w;
+        w.width = o.windowWidth;
+        w.height = o.windowHeight;
+        w.frames = o.frames;
+        w.seconds = o.seconds;
+        w.screenshot = o.screenshot;
+        code = gl::RunWindow(rt, w);
+#else
+        std::cerr << "pulpline: built without a window; run with --headless\n";
+        code = 2;
+#endif
+    }
+    if (!rt.quitRequested()) rt.Quit();
+    if (o.report) out << BuildReport(rt).dump() << std::endl;
+    return code;
+}
+
+}  // namespace pulpline

@@ -1,0 +1,135 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace pulpline {
+
+const char* UsageLine() {
+    return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--verbose] [--help]";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pulpline";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/pulpline";
+    return "pulpline-data";
+}
+
+static bool ParseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+static bool ParseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+static bool ParseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (!ParseInt(s.substr(0, x), a) || !ParseInt(s.substr(x + 1), b)) return false;
+    if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--report") o.report = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--seconds") {
+            float s = 0;
+            if (!value(v)) return false;
+            if (!ParseFloat(v, s) || s < 0) {
+                error = "--seconds takes a number of seconds >= 0, not \"" + v + "\"";
+                return false;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 0 || n > 100000000) {
+                error = "--frames takes a whole number >= 0, not \"" + v + "\"";
+                return false;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            long long n = 0;
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "--seed takes a whole number >= 0, not \"" + v + "\"";
+                return false;
+            }
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            o.dataDir = v;
+        } else if (a == "--screen" || a == "--size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            if (!ParseSize(v, w, h)) {
+                error = a + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + v + "\"";
+                return false;
+            }
+            if (a == "--screen") {
+                o.screenWidth = w;
+                o.screenHeight = h;
+                o.screenGiven = true;
+            } else {
+                o.windowWidth = w;
+                o.windowHeight = h;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            o.screenshot = v;
+        } else if (a == "--input") {
+            if (!value(v)) return false;
+            o.inputScript = v;
+        } else {
+            error = "unknown flag \"" + a + "\"";
+            return false;
+        }
+    }
+    if (o.seconds && o.frames) {
+        error = "give either --seconds or --frames, not both";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pulpline

@@ -1,0 +1,34 @@
+// Command-line options of the pulpline executable. Parsing refuses unknown or malformed flags with a
+// message; the caller prints the usage line and exits 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pulpline {
+
+struct Options {
+    bool headless = false;
+    std::optional<float> seconds;  // stop after this much game time
+    std::optional<int> frames;     // stop after this many frames
+    bool report = false;           // print the JSON report on standard output at exit
+    std::string dataDir;           // empty: the user's data directory
+    uint64_t seed = 1;
+    int screenWidth = 1080, screenHeight = 1920;  // headless screen size
+    bool screenGiven = false;
+    int windowWidth = 540, windowHeight = 960;    // window size in points
+    std::string screenshot;        // window: write the last frame here as PNG
+    std::string inputScript;       // headless: scripted input file
+    bool verbose = false;
+    bool help = false;
+};
+
+// Parses argv; on failure returns false and sets `error`.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* UsageLine();
+// $XDG_DATA_HOME/pulpline, else ~/.local/share/pulpline, else ./pulpline-data.
+std::string DefaultDataDir();
+
+}  // namespace pulpline

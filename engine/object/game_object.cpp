@@ -1,0 +1,170 @@
+#include "engine/object/game_object.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+#include "engine/object/transform.h"
+#include "engine/scene/runtime.h"
+
+namespace pulpline {
+
+GameObject::GameObject(std::string name) : Object(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    t->gameObject_ = this;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children first, then components in reverse; no callbacks here (DestroyImmediate ran them).
+    children_.clear();
+    while (!components_.empty()) components_.pop_back();
+}
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = owned.get();
+    Scene* scene = nullptr;
+    if (parent) {
+        GameObject* p = parent->gameObject();
+        raw->parent_ = p;
+        p->children_.push_back(std::move(owned));
+        scene = p->scene_;
+    } else {
+        scene = &Runtime::Current()->scenes().activeScene();
+        scene->AddRoot(std::move(owned));
+    }
+    raw->RefreshActiveInHierarchy();
+    if (scene) {
+        raw->SetSceneRecursive(scene);
+        if (raw->activeInHierarchy_) raw->Activate();
+    }
+    return raw;
+}
+
+std::unique_ptr<GameObject> GameObject::CreateTemplate(std::string name) {
+    return std::make_unique<GameObject>(std::move(name));
+}
+
+Transform* GameObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
+
+void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (!live()) return;
+    Runtime::Current()->RegisterComponent(c);
+    if (!activeInHierarchy_) return;
+    Ref<Component> alive(c);
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (alive && c->enabled_ && !c->enableCalled_ && activeInHierarchy_) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+    }
+    if (alive && c->enabled_ && !c->started_ && !c->startQueued_) Runtime::Current()->QueueStart(c);
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (auto& child : children_)
+        if (child) child->RefreshActiveInHierarchy();
+}
+
+void GameObject::Activate() {
+    if (!live()) return;
+    Runtime* rt = Runtime::Current();
+    Ref<GameObject> self(this);
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (!self || !activeInHierarchy_) return;
+        Component* c = components_[i].get();
+        if (!c || c->destroying_) continue;
+        Ref<Component> alive(c);
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (!alive || !self || !activeInHierarchy_) continue;
+        if (c->enabled_ && !c->enableCalled_) {
+            c->enableCalled_ = true;
+            c->OnEnable();
+        }
+        if (alive && c->enabled_ && !c->started_ && !c->startQueued_) rt->QueueStart(c);
+    }
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!self || !activeInHierarchy_) return;
+        GameObject* child = children_[i].get();
+        if (child && child->activeInHierarchy_) child->Activate();
+    }
+}
+
+void GameObject::Deactivate() {
+    Ref<GameObject> self(this);
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (!self) return;
+        if (i < children_.size() && children_[i]) children_[i]->Deactivate();
+    }
+    Runtime* rt = Runtime::Current();
+    for (size_t i = components_.size(); i-- > 0;) {
+        if (!self) return;
+        if (i >= components_.size()) continue;
+        Component* c = components_[i].get();
+        if (!c || !c->enableCalled_) continue;
+        c->enableCalled_ = false;
+        c->OnDisable();
+        if (rt && c->ownedTasks_ > 0 && self) rt->scheduler().KillOwnedBy(c);
+    }
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    const bool was = activeInHierarchy_;
+    activeSelf_ = value;
+    RefreshActiveInHierarchy();
+    if (!live()) return;
+    if (!was && activeInHierarchy_) Activate();
+    else if (was && !activeInHierarchy_) Deactivate();
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    const bool wasLive = live();
+    scene_ = scene;
+    if (!wasLive && scene) {
+        Runtime* rt = Runtime::Current();
+        for (auto& c : components_)
+            if (c) rt->RegisterComponent(c.get());
+    }
+    for (auto& child : children_)
+        if (child) child->SetSceneRecursive(scene);
+}
+
+void GameObject::MarkDestroying() {
+    destroyQueued_ = true;
+    for (auto& c : components_)
+        if (c) c->destroying_ = true;
+    for (auto& child : children_)
+        if (child) child->MarkDestroying();
+}
+
+void GameObject::CompactComponents() {
+    needsCompact_ = false;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == child) {
+            std::unique_ptr<GameObject> owned = std::move(*it);
+            children_.erase(it);
+            owned->parent_ = nullptr;
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace pulpline

@@ -1,0 +1,33 @@
+// Time: the frame clock of the live runtime. Frame time is scaled by timeScale; inside a fixed step
+// deltaTime() reads the fixed step (usually 0.02 s).
+#pragma once
+
+namespace pulpline {
+
+struct TimeState {
+    float deltaTime = 0.0f;          // scaled frame time, seconds
+    float unscaledDeltaTime = 0.0f;  // seconds
+    float fixedDeltaTime = 0.02f;    // seconds
+    float timeScale = 1.0f;
+    float time = 0.0f;               // scaled seconds since start
+    float unscaledTime = 0.0f;
+    float fixedTime = 0.0f;          // scaled seconds of fixed steps taken
+    int frameCount = 0;
+    bool inFixedStep = false;
+};
+
+class Time {
+public:
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float seconds);
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    static float time();
+    static float unscaledTime();
+    static float timeSinceLevelLoad();
+    static int frameCount();
+};
+
+}  // namespace pulpline

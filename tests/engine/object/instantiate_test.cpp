@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/object/instantiate.h"
+#include "support/recorder.h"
+
+namespace pulpline::test {
+namespace {
+
+using J = std::vector<std::string>;
+
+// A component holding references inside and outside its own tree.
+struct Holder : Cloneable<Holder> {
+    int value = 0;
+    Ref<GameObject> inner;
+    Ref<Transform> outer;
+    std::vector<Ref<Holder>> siblings;
+};
+
+class InstantiateTest : public RuntimeTest {};
+
+TEST_F(InstantiateTest, DeepCopyRedirectsInnerReferencesAndKeepsOuterOnes) {
+    GameObject* outside = GameObject::Create("outside");
+    auto tmpl = GameObject::CreateTemplate("Fruit");
+    auto* childTmpl = tmpl->AddComponent<Holder>();
+    childTmpl->value = 7;
+    childTmpl->outer = outside->transform();
+    childTmpl->inner = tmpl.get();
+    childTmpl->siblings.push_back(Ref<Holder>(childTmpl));
+
+    GameObject* clone = Instantiate(*tmpl);
+    auto* copy = clone->GetComponent<Holder>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->value, 7);
+    EXPECT_EQ(copy->inner.get(), clone);
+    EXPECT_EQ(copy->outer.get(), outside->transform());
+    ASSERT_EQ(copy->siblings.size(), 1u);
+    EXPECT_EQ(copy->siblings[0].get(), copy);
+    EXPECT_EQ(clone->name(), "Fruit(Clone)");
+    EXPECT_NE(clone->GetInstanceID(), tmpl->GetInstanceID());
+    // The template itself is untouched.
+    EXPECT_EQ(childTmpl->inner.get(), tmpl.get());
+}
+
+TEST_F(InstantiateTest, ChildReferencesPointAtTheClonesChild) {
+    GameObject* live = GameObject::Create("fruit");
+    GameObject* holder = GameObject::Create("holder", live->transform());
+    holder->transform()->SetLocalPosition({0, 1, 0});
+    auto* h = live->AddComponent<Holder>();
+    h->inner = holder;
+
+    GameObject* clone = Instantiate(*live);
+    auto* copy = clone->GetComponent<Holder>();
+    ASSERT_EQ(clone->transform()->childCount(), 1);
+    GameObject* cloneHolder = clone->transform()->GetChild(0)->gameObject();
+    EXPECT_EQ(copy->inner.get(), cloneHolder);
+    EXPECT_NE(cloneHolder, holder);
+    EXPECT_EQ(cloneHolder->transform()->localPosition(), Vector3(0, 1, 0));
+    // Component-typed Instantiate returns the clone's matching component.
+    Holder* copy2 = Instantiate(*h);
+    EXPECT_NE(copy2, h);
+    EXPECT_EQ(copy2->inner.get(), copy2->transform()->GetChild(0)->gameObject());
+}
+
+TEST_F(InstantiateTest, TemplateComponentsGetNoCallsUntilCloned) {
+    auto tmpl = GameObject::CreateTemplate("t");
+    AddRecorder(tmpl.get(), "t");
+    Step(2);
+    EXPECT_TRUE(TakeJournal().empty());
+    Instantiate(*tmpl);
+    EXPECT_EQ(TakeJournal(), (J{"t:Awake", "t:OnEnable"}));
+}
+
+TEST_F(InstantiateTest, CloneUnderInactiveParentWaitsForActivation) {
+    GameObject* pool = GameObject::Create("pool");
+    pool->SetActive(false);
+    auto tmpl = GameObject::CreateTemplate("t");
+    AddRecorder(tmpl.get(), "t");
+    GameObject* clone = Instantiate(*tmpl, pool->transform());
+    EXPECT_FALSE(clone->activeInHierarchy());
+    EXPECT_TRUE(clone->activeSelf());
+    Step();
+    EXPECT_TRUE(TakeJournal().empty());
+    pool->SetActive(true);
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"t:Awake", "t:OnEnable", "t:Start", "t:Update"}));
+}
+
+TEST_F(InstantiateTest, InactiveTemplateClonesInactive) {
+    auto tmpl = GameObject::CreateTemplate("t");
+    tmpl->SetActive(false);
+    AddRecorder(tmpl.get(), "t");
+    GameObject* clone = Instantiate(*tmpl);
+    EXPECT_FALSE(clone->activeSelf());
+    EXPECT_TRUE(TakeJournal().empty());
+    clone->SetActive(true);
+    EXPECT_EQ(TakeJournal(), (J{"t:Awake", "t:OnEnable"}));
+}
+
+TEST_F(InstantiateTest, PositionAndRotationAreSetBeforeAwake) {
+    struct Probe : Cloneable<Probe> {
+        Vector3 seen;
+        void Awake() override { seen = transform()->position(); }
+    };
+    auto tmpl = GameObject::CreateTemplate("t");
+    tmpl->AddComponent<Probe>();
+    GameObject* clone = Instantiate(*tmpl, Vector3{1, 2, 3}, Quaternion::identity());
+    EXPECT_EQ(clone->GetComponent<Probe>()->seen, Vector3(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace pulpline::test

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "support/recorder.h"
+
+namespace pulpline::test {
+namespace {
+
+using J = std::vector<std::string>;
+
+class LifecycleTest : public RuntimeTest {};
+
+TEST_F(LifecycleTest, ActiveObjectAwakesAtOnceAndStartsBeforeFirstUpdate) {
+    GameObject* g = GameObject::Create("g");
+    Recorder* r = g->AddComponent<Recorder>();
+    r->tag = "a";  // Awake already ran with the default tag
+    EXPECT_EQ(TakeJournal(), (J{"r:Awake", "r:OnEnable"}));
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"a:Start", "a:Update"}));
+    EXPECT_EQ(r->updates, 1);
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivationOnly) {
+    GameObject* g = GameObject::Create("g");
+    g->SetActive(false);
+    Recorder* r = AddRecorder(g, "r");
+    Step(3);
+    EXPECT_TRUE(TakeJournal().empty());
+    EXPECT_EQ(r->updates, 0);
+
+    g->SetActive(true);
+    Step();
+    g->SetActive(false);
+    g->SetActive(true);
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:OnDisable", "r:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ActivationRunsParentBeforeChildrenAndTeardownInReverse) {
+    GameObject* parent = GameObject::Create("p");
+    GameObject* child = GameObject::Create("c", parent->transform());
+    parent->SetActive(false);
+    AddRecorder(parent, "p");
+    AddRecorder(child, "c");
+    parent->SetActive(true);
+    EXPECT_EQ(TakeJournal(), (J{"p:Awake", "p:OnEnable", "c:Awake", "c:OnEnable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(TakeJournal(), (J{"c:OnDisable", "p:OnDisable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoEnableOrStart) {
+    GameObject* g = GameObject::Create("g");
+    g->SetActive(false);
+    Recorder* r = AddRecorder(g, "r");
+    r->set_enabled(false);
+    g->SetActive(true);
+    Step(2);
+    EXPECT_EQ(TakeJournal(), (J{"r:Awake"}));
+    r->set_enabled(true);
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"r:OnEnable", "r:Start", "r:Update"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    GameObject* g = GameObject::Create("g");
+    Recorder* r = AddRecorder(g, "r");
+    Ref<GameObject> ref(g);
+    Ref<Recorder> rref(r);
+    Step();
+    TakeJournal();
+    Destroy(g);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    Step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(rref);
+    EXPECT_EQ(TakeJournal(), (J{"r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyImmediateOfAComponentKeepsItsObject) {
+    GameObject* g = GameObject::Create("g");
+    Recorder* r = AddRecorder(g, "r");
+    Ref<Recorder> ref(r);
+    DestroyImmediate(r);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g->GetComponent<Recorder>(), nullptr);
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"r:Awake", "r:OnEnable", "r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsItsSeconds) {
+    GameObject* g = GameObject::Create("g");
+    Ref<GameObject> ref(g);
+    Destroy(g, 0.5f);
+    Simulate(0.4f);
+    EXPECT_TRUE(ref);
+    Simulate(0.2f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, NeverAwokenComponentGetsNoOnDestroy) {
+    GameObject* g = GameObject::Create("g");
+    g->SetActive(false);
+    AddRecorder(g, "r");
+    Destroy(g);
+    Step();
+    EXPECT_TRUE(TakeJournal().empty());
+}
+
+TEST_F(LifecycleTest, ObjectsCreatedDuringUpdateStartNextFrame) {
+    struct Spawner : Cloneable<Spawner> {
+        Recorder* spawned = nullptr;
+        void Update() override {
+            if (!spawned) {
+                spawned = GameObject::Create("s")->AddComponent<Recorder>();
+                spawned->tag = "s";
+            }
+        }
+    };
+    auto* sp = GameObject::Create("g")->AddComponent<Spawner>();
+    Step();
+    ASSERT_NE(sp->spawned, nullptr);
+    EXPECT_EQ(sp->spawned->updates, 0);
+    Step();
+    EXPECT_EQ(sp->spawned->updates, 1);
+}
+
+TEST_F(LifecycleTest, InstanceIdsAreUniqueAndNeverReused) {
+    GameObject* a = GameObject::Create("a");
+    const uint32_t ida = a->GetInstanceID();
+    DestroyImmediate(a);
+    GameObject* b = GameObject::Create("b");
+    EXPECT_GT(b->GetInstanceID(), ida);
+    EXPECT_NE(b->transform()->GetInstanceID(), b->GetInstanceID());
+}
+
+TEST_F(LifecycleTest, QuitCallsOnApplicationQuitOnEveryLiveComponent) {
+    AddRecorder(GameObject::Create("a"), "a");
+    GameObject* b = GameObject::Create("b");
+    AddRecorder(b, "b");
+    TakeJournal();
+    rt.Quit();
+    EXPECT_EQ(TakeJournal(), (J{"a:OnApplicationQuit", "b:OnApplicationQuit"}));
+    EXPECT_TRUE(rt.quitRequested());
+}
+
+TEST_F(LifecycleTest, OnlyOverridersAreVisitedAfterTheFirstFrame) {
+    for (int i = 0; i < 10; ++i) GameObject::Create("plain");
+    Recorder* r = AddRecorder(GameObject::Create("r"), "r");
+    Step(5);
+    EXPECT_EQ(r->updates, 5);
+    EXPECT_EQ(r->lateUpdates, 5);
+}
+
+}  // namespace
+}  // namespace pulpline::test

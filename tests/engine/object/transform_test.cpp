@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "support/recorder.h"
+
+namespace pulpline::test {
+namespace {
+
+class TransformTest : public RuntimeTest {};
+
+void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST_F(TransformTest, WorldPoseComposesThroughParents) {
+    Transform* p = GameObject::Create("p")->transform();
+    Transform* c = GameObject::Create("c", p)->transform();
+    p->SetPosition({1, 0, 0});
+    p->SetEulerAngles({0, 90, 0});
+    p->SetLocalScale({2, 2, 2});
+    c->SetLocalPosition({0, 0, 1});
+    // Yaw 90 turns +z to +x; scale 2 doubles the offset.
+    ExpectNear(c->position(), {3, 0, 0});
+    ExpectNear(c->forward(), {1, 0, 0});
+    ExpectNear(c->lossyScale(), {2, 2, 2});
+    c->SetPosition({1, 0, -2});
+    ExpectNear(c->localPosition(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsOrDropsTheWorldPose) {
+    Transform* p = GameObject::Create("p")->transform();
+    p->SetPosition({5, 0, 0});
+    Transform* a = GameObject::Create("a")->transform();
+    a->SetPosition({1, 2, 3});
+    a->SetParent(p, true);
+    ExpectNear(a->position(), {1, 2, 3});
+    ExpectNear(a->localPosition(), {-4, 2, 3});
+    Transform* b = GameObject::Create("b")->transform();
+    b->SetPosition({1, 2, 3});
+    b->SetParent(p, false);
+    ExpectNear(b->localPosition(), {1, 2, 3});
+    ExpectNear(b->position(), {6, 2, 3});
+    b->SetParent(nullptr);
+    ExpectNear(b->position(), {6, 2, 3});
+    EXPECT_EQ(p->childCount(), 1);
+}
+
+TEST_F(TransformTest, EulerAnglesFollowZThenXThenY) {
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetEulerAngles({30, 45, 60});
+    const Vector3 e = t->eulerAngles();
+    ExpectNear(e, {30, 45, 60}, 1e-3f);
+    const Quaternion expected = Quaternion::AngleAxis(45, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+                                Quaternion::AngleAxis(60, Vector3::forward());
+    EXPECT_TRUE(Approximately(t->rotation(), expected));
+}
+
+TEST_F(TransformTest, TranslateRotateAndLookAt) {
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetEulerAngles({0, 90, 0});
+    t->Translate({0, 0, 1});  // self space: along its forward (+x)
+    ExpectNear(t->position(), {1, 0, 0});
+    t->Translate({0, 0, 1}, Space::World);
+    ExpectNear(t->position(), {1, 0, 1});
+    t->Rotate({0, 90, 0}, Space::World);
+    ExpectNear(t->forward(), {0, 0, -1});
+    t->LookAt(Vector3{1, 0, 5});
+    ExpectNear(t->forward(), {0, 0, 1});
+}
+
+TEST_F(TransformTest, ReparentingUnderInactiveParentDeactivates) {
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    GameObject* g = GameObject::Create("g");
+    AddRecorder(g, "g");
+    TakeJournal();
+    g->transform()->SetParent(hidden->transform());
+    EXPECT_FALSE(g->activeInHierarchy());
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"g:OnDisable"}));
+}
+
+}  // namespace
+}  // namespace pulpline::test

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "support/recorder.h"
+
+namespace pulpline::test {
+namespace {
+
+using J = std::vector<std::string>;
+
+class RuntimeFrameTest : public RuntimeTest {};
+
+TEST_F(RuntimeFrameTest, FixedStepsCatchUpWithTheFrameClock) {
+    struct Row {
+        float frameTime;
+        int frames;
+        int expectedSteps;
+    };
+    for (Row row : {Row{1.0f / 60.0f, 60, 50}, Row{1.0f / 30.0f, 30, 50}, Row{0.02f, 50, 50}, Row{0.01f, 100, 50}}) {
+        Runtime local;
+        auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+        for (int i = 0; i < row.frames; ++i) local.Frame(row.frameTime);
+        // The first frame starts the recorder; its fixed steps come before Start, so allow one frame's worth.
+        EXPECT_NEAR(r->fixedUpdates, row.expectedSteps, std::ceil(row.frameTime / 0.02f)) << row.frameTime;
+        EXPECT_NEAR(local.time().fixedTime, row.frameTime * row.frames, 0.021f);
+    }
+}
+
+TEST_F(RuntimeFrameTest, CatchUpIsCappedAfterAStall) {
+    auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+    Step();
+    const int before = r->fixedUpdates;
+    rt.Frame(5.0f);  // a five-second stall
+    EXPECT_EQ(r->fixedUpdates - before, rt.config().maxFixedStepsPerFrame);
+    Step();
+    EXPECT_LE(r->fixedUpdates - before, rt.config().maxFixedStepsPerFrame + 1);
+}
+
+TEST_F(RuntimeFrameTest, TimeScaleScalesFrameTime) {
+    Time::SetTimeScale(0.5f);
+    Step(60);
+    EXPECT_NEAR(Time::time(), 0.5f, 1e-4f);
+    EXPECT_NEAR(Time::unscaledTime(), 1.0f, 1e-4f);
+}
+
+TEST_F(RuntimeFrameTest, SceneLoadIsDeferredAndKeepsKeptAliveObjects) {
+    GameObject* kept = nullptr;
+    Ref<GameObject> dropped;
+    rt.scenes().Register(0, [&] {
+        kept = GameObject::Create("session");
+        AddRecorder(kept, "session");
+        rt.scenes().KeepAlive(kept);
+        dropped = GameObject::Create("scene0 only");
+    });
+    rt.scenes().Register(1, [&] { AddRecorder(GameObject::Create("main"), "main"); });
+    rt.scenes().LoadScene(0);
+    EXPECT_EQ(rt.scenes().activeSceneNumber(), -1);
+    Step();
+    EXPECT_EQ(rt.scenes().activeSceneNumber(), 0);
+    rt.scenes().LoadScene(1);
+    EXPECT_TRUE(dropped);
+    Step();
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(rt.scenes().activeSceneNumber(), 1);
+    ASSERT_TRUE(Ref<GameObject>(kept));
+    EXPECT_EQ(FindObjectOfType<Recorder>()->tag, "main");
+    ASSERT_EQ(rt.scenes().loads().size(), 2u);
+    EXPECT_EQ(rt.scenes().loads()[1].scene, 1);
+}
+
+TEST_F(RuntimeFrameTest, FindObjectOfTypeSkipsInactiveObjects) {
+    GameObject* a = GameObject::Create("a");
+    AddRecorder(a, "a");
+    a->SetActive(false);
+    EXPECT_EQ(FindObjectOfType<Recorder>(), nullptr);
+    AddRecorder(GameObject::Create("b"), "b");
+    EXPECT_EQ(FindObjectOfType<Recorder>()->tag, "b");
+}
+
+TEST_F(RuntimeFrameTest, TimedCallsRunWhenDueAndCanBeCancelled) {
+    auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+    int fired = 0, cancelled = 0;
+    r->Invoke("Fire", 0.5f, [&] { ++fired; });
+    r->Invoke("Skip", 0.5f, [&] { ++cancelled; });
+    EXPECT_TRUE(r->IsInvoking("Skip"));
+    r->CancelInvoke("Skip");
+    EXPECT_FALSE(r->IsInvoking("Skip"));
+    Simulate(0.45f);
+    EXPECT_EQ(fired, 0);
+    Simulate(0.1f);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(cancelled, 0);
+    Simulate(1.0f);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(RuntimeFrameTest, TimedCallsDieWithTheirComponent) {
+    GameObject* g = GameObject::Create("g");
+    auto* r = g->AddComponent<Recorder>();
+    int fired = 0;
+    r->Invoke("Fire", 0.1f, [&] { ++fired; });
+    Destroy(g);
+    Simulate(0.5f);
+    EXPECT_EQ(fired, 0);
+}
+
+}  // namespace
+}  // namespace pulpline::test
