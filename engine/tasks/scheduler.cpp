@@ -32,6 +32,8 @@ TaskHandle Scheduler::RunOwned(Task task, Component* owner) {
 TaskHandle Scheduler::Start(Entry entry) {
     if (!entry.coroutine) return {};
     entry.id = nextId_++;
+    // Waits started now count from the current frame's time, not the last task phase's.
+    if (Runtime* rt = Runtime::Current()) now_ = rt->time().time;
     const TaskHandle handle{entry.id};
     entries_.push_back(std::move(entry));
     if (!Advance(entries_.size() - 1, now_)) {
