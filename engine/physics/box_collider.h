@@ -1,0 +1,15 @@
+// BoxCollider: a box round `center`, turned and scaled with its transform.
+#pragma once
+
+#include "engine/physics/collider.h"
+
+namespace pulpline {
+
+class BoxCollider : public Cloneable<BoxCollider, Collider> {
+  public:
+    Vector3 size{1, 1, 1};  // full edge lengths before scale
+
+    WorldShape worldShape() const override;
+};
+
+}  // namespace pulpline

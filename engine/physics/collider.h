@@ -1,0 +1,42 @@
+// Collider: the base of the sphere, box and capsule colliders. A collider takes part in physics while
+// it is active and enabled: it registers with the runtime's PhysicsWorld on OnEnable and leaves it on
+// OnDisable (deactivation and destruction included), which also ends its trigger overlaps and empties
+// its handle in the rope's collider registry. Its shape follows its transform, scale included.
+#pragma once
+
+#include "engine/math/vector3.h"
+#include "engine/object/component.h"
+#include "engine/physics/world_shape.h"
+#include "engine/physics/world_slot.h"
+
+namespace pulpline {
+
+class Rigidbody;
+
+class Collider : public Component {
+  public:
+    bool isTrigger = false;  // overlaps are reported, nothing is pushed
+    Vector3 center;          // local to the transform, before scale
+
+    // The shape in world space, from the transform as it is now.
+    virtual WorldShape worldShape() const = 0;
+    Bounds bounds() const { return worldShape().bounds(); }
+    // The nearest registered Rigidbody on this object or its parents.
+    Rigidbody* attachedRigidbody() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  protected:
+    Collider() = default;
+    Collider(const Collider&) = default;
+    ~Collider() override;
+
+  private:
+    friend class PhysicsWorld;
+    // The world's bookkeeping; a copy starts unregistered and unattached.
+    WorldSlot slot_;
+    WorldSlot bodySlot_;  // the attached body's place in the world's body list
+};
+
+}  // namespace pulpline

@@ -1,0 +1,106 @@
+// PhysicsWorld: the runtime's rigid-body step, a service run in every fixed step after FixedUpdate
+// (fixedOrder 100, before the rope solver). In one step: dynamic bodies integrate and are pushed out
+// of non-trigger colliders and the floor; kinematic bodies take their MovePosition; then trigger
+// overlaps are found (a pair needs a trigger and a body on at least one side, and layers that
+// collide), and the enter and exit calls are delivered after the step, to every component of both
+// objects. A collider that stops taking part (deactivated, destroyed) ends its overlaps at once, with
+// the exit calls delivered then, while it still exists. Pairs are found through a grid.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/object/ref.h"
+#include "engine/physics/broadphase_grid.h"
+#include "engine/physics/world_shape.h"
+#include "engine/scene/runtime.h"
+
+namespace pulpline {
+
+class Collider;
+class Rigidbody;
+
+// Told whenever a collider starts or stops taking part (the rope's collider registry listens).
+class ColliderObserver {
+  public:
+    virtual void OnColliderEnabled(Collider& collider) = 0;
+    virtual void OnColliderDisabled(Collider& collider) = 0;
+    // The world is going away before the observer.
+    virtual void OnPhysicsWorldDestroyed() = 0;
+
+  protected:
+    ~ColliderObserver() = default;
+};
+
+class PhysicsWorld : public Service {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    void FixedStep(float dt) override;
+    int fixedOrder() const override { return 100; }
+    bool hasFixedStep() const override { return true; }
+
+    // Layers: every pair collides unless ignored.
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    bool LayersCollide(int layer1, int layer2) const;
+
+    Vector3 gravity{0.0f, -9.81f, 0.0f};  // units/s^2
+    bool floorEnabled = true;             // the floor plane y = floorHeight stops dynamic bodies
+    float floorHeight = 0.0f;
+    float gridCellSize = 1.0f;  // world units
+
+    // Registration, called by the components themselves.
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body);
+    void AddObserver(ColliderObserver& observer);  // told about every collider already registered
+    void RemoveObserver(ColliderObserver& observer);
+
+    // Colliders taking part, in registration order.
+    std::span<Collider* const> colliders() const { return colliders_; }
+    std::span<Rigidbody* const> bodies() const { return bodies_; }
+    Rigidbody* bodyAt(int index) const;
+    // Whether two colliders overlap right now (triggers, tests).
+    static bool Overlapping(const Collider& a, const Collider& b);
+
+  private:
+    struct Pair {
+        std::uint64_t key;  // the two instance ids, lower first
+        Ref<Collider> a, b;
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+    struct TriggerEvent {
+        Ref<Collider> a, b;
+        bool enter;
+    };
+
+    void Attach(Collider& collider);
+    void RefreshAttachments();
+    void RefreshShapes();
+    void MoveBodies(float dt);
+    void ResolveBody(Rigidbody& body, int bodyIndex, float dt);
+    void FindTriggerPairs();
+    void DeliverEvents();
+    static void Notify(Collider& self, Collider& other, bool enter);
+
+    std::uint32_t ignore_[32] = {};  // bit j of ignore_[i]: layers i and j do not collide
+    std::vector<Collider*> colliders_;
+    std::vector<WorldShape> shapes_;  // by collider slot, refreshed in the step
+    std::vector<Rigidbody*> bodies_;
+    std::vector<ColliderObserver*> observers_;
+    BroadphaseGrid grid_;
+    std::vector<int> hits_;
+    struct OwnShape {
+        WorldShape shape;
+        int slot;
+    };
+    std::vector<OwnShape> ownShapes_;
+    std::vector<Pair> pairs_, newPairs_;
+    std::vector<TriggerEvent> events_;
+};
+
+}  // namespace pulpline

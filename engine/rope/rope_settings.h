@@ -1,0 +1,26 @@
+// The rope's tuning, in one record. The defaults are the ones measured to hold a fruit's ring
+// without the rope slipping through it (ROPE.md beside the design notes): change them with care.
+#pragma once
+
+#include <cstdint>
+
+namespace pulpline {
+
+struct RopeSettings {
+    float particleRadius = 0.06f;  // world units; 0.05 slips through a ring's gaps at floor level
+    float spacing =
+        0.05f;  // rest length of one element; keeps stretched elements narrower than a ring sphere
+    float contactMargin = 0.05f;  // contacts up to this far from touching are found and reported
+    int substeps = 4;             // per fixed step
+    int iterations = 2;           // constraint and collision sweeps per substep
+    float compliance = 1e-3f;     // per 0.1 units of rope; longer elements are softer in proportion
+    float particleMass = 0.01f;   // kg; pins are infinitely heavy
+    float gravity = -9.81f;       // units/s^2 along y
+    float damping = 0.5f;         // velocity lost per second, as a fraction
+    float floorHeight = 0.0f;     // the floor plane y = floorHeight
+    float floorFriction = 0.2f;   // 0.1-0.3: high values pin a wrapped rope under a ring
+    float strainFloor = 0.6f;     // rest / calculated length below which the end pin is held back
+    std::uint32_t collisionMask = 0xFFFFFFFFu;  // layers of registry colliders the rope meets
+};
+
+}  // namespace pulpline

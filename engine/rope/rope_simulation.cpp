@@ -1,0 +1,435 @@
+#include "engine/rope/rope_simulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/broadphase_grid.h"
+#include "engine/physics/shape_queries.h"
+#include "engine/rope/collider_registry.h"
+
+namespace pulpline {
+
+namespace {
+
+// The first element's rest length is kept within these shares of the spacing: a particle is added
+// when it would grow past the upper one and removed below the lower one, so elements never get
+// tiny and a change of length never moves more than one particle.
+constexpr float kSplitShare = 1.5f;
+constexpr float kMergeShare = 0.5f;
+// Compliance is given per this much rope.
+constexpr float kComplianceLength = 0.1f;
+// Elements looked back from the character when judging how far it may go (see ConstrainPinTarget).
+constexpr int kAnchorElements = 6;
+// The hold aims this much above the strain floor: the rope's own motion during a step adds a little
+// length the straight-line estimate does not see.
+constexpr float kFloorAim = 1.01f;
+// Extra reach of the collision candidate search, for motion the velocity does not predict.
+constexpr float kCandidateSlack = 0.02f;
+
+// sin(x) / x, with its limit at 0.
+float Sinc(float x) { return std::fabs(x) < 1e-6f ? 1.0f : std::sin(x) / x; }
+
+}  // namespace
+
+RopeSimulation::RopeSimulation(const RopeSettings& settings) : settings_(settings) {}
+
+void RopeSimulation::Build(Vector3 start, Vector3 end, float restLength) {
+    restLength = std::max(restLength, settings_.spacing * kMergeShare);
+    const Vector3 chord = end - start;
+    const float gap = chord.magnitude();
+    if (restLength <= gap * 1.0001f || gap < 1e-4f) {
+        const Vector3 path[2] = {start, end};
+        LayAlong(path, gap, restLength);
+        return;
+    }
+    // A flat arc on the floor plane, bulging to the side, whose length is the rest length:
+    // the chord/arc ratio sinc(theta / 2) fixes the arc's angle theta.
+    Vector3 side = Vector3::Cross(Vector3::up(), chord).normalized();
+    if (side.sqrMagnitude() == 0.0f) side = Vector3::right();
+    const float ratio = gap / restLength;
+    float lo = 0.0f, hi = 1.9f * Mathf::PI;  // beyond this the arc would close on itself
+    for (int i = 0; i < 60; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (Sinc(mid * 0.5f) > ratio ? lo : hi) = mid;
+    }
+    const float theta = 0.5f * (lo + hi);
+    const float radius = gap / (2.0f * std::sin(theta * 0.5f));
+    const Vector3 u = chord / gap;
+    const Vector3 centre = (start + end) * 0.5f - side * (radius * std::cos(theta * 0.5f));
+    constexpr int kArcPoints = 65;
+    Vector3 path[kArcPoints];
+    for (int i = 0; i < kArcPoints; ++i) {
+        const float phi = -theta * 0.5f + theta * static_cast<float>(i) / (kArcPoints - 1);
+        path[i] = centre + side * (radius * std::cos(phi)) + u * (radius * std::sin(phi));
+        // Heights follow the chord, so the arc stays on the floor between the pins.
+        path[i].y = Mathf::LerpUnclamped(start.y, end.y, static_cast<float>(i) / (kArcPoints - 1));
+    }
+    path[0] = start;
+    path[kArcPoints - 1] = end;
+    float length = 0.0f;
+    for (int i = 1; i < kArcPoints; ++i) length += Vector3::Distance(path[i - 1], path[i]);
+    LayAlong(path, length, restLength);
+}
+
+void RopeSimulation::BuildAlongPath(std::span<const Vector3> path) {
+    if (path.size() < 2) return;
+    float length = 0.0f;
+    for (size_t i = 1; i < path.size(); ++i) length += Vector3::Distance(path[i - 1], path[i]);
+    LayAlong(path, length, std::max(length, settings_.spacing * kMergeShare));
+}
+
+void RopeSimulation::LayAlong(std::span<const Vector3> path, float pathLength, float restLength) {
+    const float spacing = settings_.spacing;
+    const int count = std::max(1, static_cast<int>(std::lround(restLength / spacing)));
+    // The first element takes the remainder, within [0.5, 1.5) of the spacing.
+    const float first = restLength - static_cast<float>(count - 1) * spacing;
+
+    x_.clear(), prev_.clear(), v_.clear(), invMass_.clear(), floorLoad_.clear();
+    elements_.clear();
+    torn_ = false;
+    const float scale = restLength > 0.0f ? pathLength / restLength : 0.0f;
+    const float lowest = settings_.floorHeight + settings_.particleRadius;
+    size_t seg = 1;
+    float segStart = 0.0f;
+    for (int k = 0; k <= count; ++k) {
+        const float s = (k == 0 ? 0.0f : first + static_cast<float>(k - 1) * spacing) * scale;
+        // Walk the polyline to the segment holding arc length s.
+        while (seg + 1 < path.size() && segStart + Vector3::Distance(path[seg - 1], path[seg]) < s) {
+            segStart += Vector3::Distance(path[seg - 1], path[seg]);
+            ++seg;
+        }
+        const float segLen = Vector3::Distance(path[seg - 1], path[seg]);
+        const float t = segLen > 0.0f ? (s - segStart) / segLen : 0.0f;
+        Vector3 p = Vector3::Lerp(path[seg - 1], path[seg], t);
+        if (k > 0 && k < count) p.y = std::max(p.y, lowest);
+        AddParticle(p, Vector3::zero(), 1.0f / settings_.particleMass);
+    }
+    x_.front() = path.front();
+    x_.back() = path.back();
+    prev_ = x_;
+    for (int k = 0; k < count; ++k) elements_.push_back({k, k + 1, k == 0 ? first : spacing});
+    restLength_ = restLength;
+    endParticle_ = count;
+    startTarget_ = startFrom_ = x_.front();
+    endTarget_ = endFrom_ = x_.back();
+    RefreshPinMasses();
+    constraintsDirty_ = true;
+}
+
+void RopeSimulation::Reserve(int particles) {
+    const size_t n = static_cast<size_t>(std::max(particles, 0));
+    x_.reserve(n), prev_.reserve(n), v_.reserve(n), invMass_.reserve(n), floorLoad_.reserve(n);
+    elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
+    cLambda_.reserve(n), usedBatches_.reserve(n), candStart_.reserve(n + 1);
+}
+
+void RopeSimulation::SetStartPinned(bool pinned) {
+    startPinned_ = pinned;
+    RefreshPinMasses();
+}
+
+void RopeSimulation::SetEndPinned(bool pinned) {
+    endPinned_ = pinned;
+    RefreshPinMasses();
+}
+
+void RopeSimulation::RefreshPinMasses() {
+    if (x_.empty()) return;
+    const float free = 1.0f / settings_.particleMass;
+    invMass_[0] = startPinned_ ? 0.0f : free;
+    if (endParticle_ != 0) invMass_[endParticle_] = endPinned_ ? 0.0f : free;
+}
+
+void RopeSimulation::AddParticle(Vector3 p, Vector3 v, float invMass) {
+    x_.push_back(p), prev_.push_back(p), v_.push_back(v), invMass_.push_back(invMass),
+        floorLoad_.push_back(0);
+}
+
+float RopeSimulation::CalculateLength() const {
+    float length = 0.0f;
+    for (const RopeElement& e : elements_) length += Vector3::Distance(x_[e.particle1], x_[e.particle2]);
+    return length;
+}
+
+float RopeSimulation::strain() const { return restLength_ / CalculateLength(); }
+
+Vector3 RopeSimulation::ConstrainPinTarget(Vector3 desired) const {
+    if (!endPinned_ || torn_ || settings_.strainFloor <= 0.0f || elements_.empty()) return desired;
+    const float maxLength = restLength_ / (settings_.strainFloor * kFloorAim);
+    // The last few elements run straight from an anchor particle to the character once the rope is
+    // tight; the character may take that straight part as long as the whole rope stays within
+    // maxLength. Going further acts like walking into a wall round the anchor.
+    int anchor = endParticle_;
+    float tail = 0.0f;
+    for (int e = static_cast<int>(elements_.size()) - 1, k = 0; e >= 0 && k < kAnchorElements; --e, ++k) {
+        if (elements_[e].particle2 != anchor) break;
+        tail += Vector3::Distance(x_[elements_[e].particle1], x_[anchor]);
+        anchor = elements_[e].particle1;
+    }
+    const float budget = maxLength - (CalculateLength() - tail);
+    const Vector3 a = x_[anchor];
+    const Vector3 d = desired - a;
+    const float reach = d.magnitude();
+    if (reach <= budget || reach < 1e-6f) return desired;
+    Vector3 held = a + d * (std::max(budget, 0.0f) / reach);
+    held.y = desired.y;
+    return held;
+}
+
+void RopeSimulation::ChangeLength(float length) {
+    if (elements_.empty() || !std::isfinite(length)) return;
+    const float spacing = settings_.spacing;
+    length = std::max(length, spacing * kMergeShare);
+    const float delta = length - restLength_;
+    if (delta == 0.0f) return;
+    elements_[0].restLength += delta;
+    restLength_ = length;
+    while (elements_[0].restLength > spacing * kSplitShare) {
+        // A new particle between the spool and the old second particle, where the rope's rest length
+        // puts it: the new spool element gets the remainder, the old one a full spacing.
+        const RopeElement e = elements_[0];
+        const float t = (e.restLength - spacing) / e.restLength;
+        InsertParticleAfterStart(Vector3::LerpUnclamped(x_[0], x_[e.particle2], t),
+                                 Vector3::LerpUnclamped(v_[0], v_[e.particle2], t));
+        const int next = elements_[0].particle2;  // shifted by the insertion
+        elements_[0] = {0, 1, e.restLength - spacing};
+        elements_.insert(elements_.begin() + 1, RopeElement{1, next, spacing});
+    }
+    while (elements_[0].restLength < spacing * kMergeShare && elements_.size() > 1) {
+        const int q = elements_[0].particle2;
+        if (elements_[1].particle1 != q || q == endParticle_) break;
+        elements_[0] = {0, elements_[1].particle2, elements_[0].restLength + elements_[1].restLength};
+        elements_.erase(elements_.begin() + 1);
+        RemoveParticle(q);
+    }
+    if (elements_[0].restLength < spacing * 0.05f) {
+        // Reeled in as far as it goes (only after a tear next to the spool).
+        restLength_ += spacing * 0.05f - elements_[0].restLength;
+        elements_[0].restLength = spacing * 0.05f;
+    }
+    constraintsDirty_ = true;
+}
+
+void RopeSimulation::InsertParticleAfterStart(Vector3 p, Vector3 v) {
+    x_.insert(x_.begin() + 1, p);
+    prev_.insert(prev_.begin() + 1, p);
+    v_.insert(v_.begin() + 1, v);
+    invMass_.insert(invMass_.begin() + 1, 1.0f / settings_.particleMass);
+    floorLoad_.insert(floorLoad_.begin() + 1, 0.0f);
+    for (RopeElement& e : elements_) {
+        if (e.particle1 >= 1) ++e.particle1;
+        if (e.particle2 >= 1) ++e.particle2;
+    }
+    if (endParticle_ >= 1) ++endParticle_;
+}
+
+void RopeSimulation::RemoveParticle(int index) {
+    x_.erase(x_.begin() + index);
+    prev_.erase(prev_.begin() + index);
+    v_.erase(v_.begin() + index);
+    invMass_.erase(invMass_.begin() + index);
+    floorLoad_.erase(floorLoad_.begin() + index);
+    for (RopeElement& e : elements_) {
+        if (e.particle1 > index) --e.particle1;
+        if (e.particle2 > index) --e.particle2;
+    }
+    if (endParticle_ > index) --endParticle_;
+}
+
+void RopeSimulation::Tear(int element) {
+    if (element < 0 || element >= static_cast<int>(elements_.size())) return;
+    const int b = elements_[element].particle2;
+    // The copy hangs free from the element's first particle, even when b is pinned.
+    AddParticle(x_[b], v_[b], 1.0f / settings_.particleMass);
+    prev_.back() = prev_[b];
+    elements_[element].particle2 = particleCount() - 1;
+    torn_ = true;
+    constraintsDirty_ = true;
+}
+
+void RopeSimulation::RebuildConstraintsFromElements() {
+    // Greedy colouring: each element takes the first batch in which neither of its particles is used
+    // yet. A chain gets two batches, its even and its odd elements: red-black order.
+    constexpr int kMaxBatches = 8;
+    const size_t count = elements_.size();
+    usedBatches_.assign(x_.size(), 0);
+    elementBatch_.resize(count);
+    int cursor[kMaxBatches + 1] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const RopeElement& e = elements_[i];
+        const unsigned used = usedBatches_[e.particle1] | usedBatches_[e.particle2];
+        int batch = 0;
+        while (batch < kMaxBatches - 1 && (used & (1u << batch))) ++batch;
+        usedBatches_[e.particle1] |= static_cast<unsigned char>(1u << batch);
+        usedBatches_[e.particle2] |= static_cast<unsigned char>(1u << batch);
+        elementBatch_[i] = batch;
+        ++cursor[batch + 1];
+    }
+    for (int b = 0; b < kMaxBatches; ++b) cursor[b + 1] += cursor[b];
+    batchStart_.assign(cursor, cursor + kMaxBatches + 1);
+    // Element order is kept inside a batch.
+    cA_.resize(count), cB_.resize(count), cRest_.resize(count), cAlpha_.resize(count), cLambda_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int slot = cursor[elementBatch_[i]]++;
+        cA_[slot] = elements_[i].particle1;
+        cB_[slot] = elements_[i].particle2;
+        cRest_[slot] = elements_[i].restLength;
+        cAlpha_[slot] = settings_.compliance * elements_[i].restLength / kComplianceLength;
+    }
+    RefreshPinMasses();
+    constraintsDirty_ = false;
+}
+
+void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid,
+                          int ropeIndex, std::vector<RopeContact>& contacts) {
+    if (x_.empty() || !(dt > 0.0f)) return;
+    if (constraintsDirty_) RebuildConstraintsFromElements();
+    const int substeps = std::max(1, settings_.substeps);
+    const int iterations = std::max(1, settings_.iterations);
+    const float h = dt / static_cast<float>(substeps);
+    const float invH2 = 1.0f / (h * h);
+    const float keep = std::max(0.0f, 1.0f - settings_.damping * h);
+    const int batches = static_cast<int>(batchStart_.size()) - 1;
+    const int n = particleCount();
+
+    FindCandidates(dt, registry, grid);
+    for (int s = 0; s < substeps; ++s) {
+        const float f = static_cast<float>(s + 1) / static_cast<float>(substeps);
+        for (int p = 0; p < n; ++p) {
+            prev_[p] = x_[p];
+            if (invMass_[p] == 0.0f) continue;
+            v_[p].y += settings_.gravity * h;
+            v_[p] *= keep;
+            x_[p] += v_[p] * h;
+        }
+        // Pins travel in a straight line over the substeps instead of jumping at the first one.
+        if (startPinned_) x_[0] = Vector3::LerpUnclamped(startFrom_, startTarget_, f);
+        if (endPinned_) x_[endParticle_] = Vector3::LerpUnclamped(endFrom_, endTarget_, f);
+        std::fill(floorLoad_.begin(), floorLoad_.end(), 0.0f);
+        std::fill(cLambda_.begin(), cLambda_.end(), 0.0f);
+        for (int it = 0; it < iterations; ++it) {
+            for (int b = 0; b < batches; ++b) SolveDistances(batchStart_[b], batchStart_[b + 1], invH2);
+            SolveColliders(registry);
+            SolveFloor();
+        }
+        ApplyFloorFriction(h);
+        const float invH = 1.0f / h;
+        for (int p = 0; p < n; ++p) v_[p] = (x_[p] - prev_[p]) * invH;
+    }
+    startFrom_ = startTarget_;
+    endFrom_ = endTarget_;
+    GatherContacts(registry, ropeIndex, contacts);
+}
+
+void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid) {
+    const int n = particleCount();
+    candStart_.resize(n + 1);
+    candIds_.clear();
+    candStart_[0] = 0;
+    const float pinTravel =
+        std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
+    const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
+    const std::uint32_t mask = settings_.collisionMask;
+    for (int p = 0; p < n; ++p) {
+        const float reach = base + v_[p].magnitude() * dt;
+        const Vector3 r{reach, reach, reach};
+        grid.Query(Bounds{x_[p] - r, x_[p] + r}, [&](int id) {
+            const ColliderHandle* h = registry.handle(id);
+            if (h && h->alive && (mask >> (h->layer & 31) & 1u)) candIds_.push_back(id);
+        });
+        candStart_[p + 1] = static_cast<int>(candIds_.size());
+    }
+}
+
+void RopeSimulation::SolveDistances(int begin, int end, float invH2) {
+    for (int k = begin; k < end; ++k) {
+        const int i = cA_[k], j = cB_[k];
+        const float wi = invMass_[i], wj = invMass_[j];
+        const float alpha = cAlpha_[k] * invH2;
+        const float w = wi + wj + alpha;
+        if (w <= 0.0f) continue;
+        const Vector3 d = x_[j] - x_[i];
+        const float len = d.magnitude();
+        if (len < 1e-9f) continue;
+        const float c = len - cRest_[k];
+        const float dLambda = (-c - alpha * cLambda_[k]) / w;
+        cLambda_[k] += dLambda;
+        const Vector3 corr = d * (dLambda / len);
+        x_[i] -= corr * wi;
+        x_[j] += corr * wj;
+    }
+}
+
+void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
+    const float radius = settings_.particleRadius;
+    const int n = particleCount();
+    for (int p = 0; p < n; ++p) {
+        if (invMass_[p] == 0.0f) continue;
+        for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
+            const ColliderHandle& h = *registry.handle(candIds_[k]);
+            if (h.isTrigger) continue;
+            const SurfacePoint sp = ClosestSurfacePoint(h.shape, x_[p]);
+            const float gap = sp.distance - radius;
+            // Shapes are pushed out of in full: they do not move for the rope.
+            if (gap < 0.0f) x_[p] -= sp.normal * gap;
+        }
+    }
+}
+
+void RopeSimulation::SolveFloor() {
+    const float lowest = settings_.floorHeight + settings_.particleRadius;
+    const int n = particleCount();
+    for (int p = 0; p < n; ++p) {
+        if (invMass_[p] == 0.0f || x_[p].y >= lowest) continue;
+        floorLoad_[p] += lowest - x_[p].y;
+        x_[p].y = lowest;
+    }
+}
+
+void RopeSimulation::ApplyFloorFriction(float h) {
+    // The load is capped at the particle's own weight: a ring pressing the rope down must not glue it
+    // to the floor, or the rope cannot slide round the ring as it tightens.
+    const float weight = std::fabs(settings_.gravity) * h * h;
+    const float mu = settings_.floorFriction;
+    const int n = particleCount();
+    for (int p = 0; p < n; ++p) {
+        if (floorLoad_[p] <= 0.0f || invMass_[p] == 0.0f) continue;
+        const float limit = mu * std::min(floorLoad_[p], weight);
+        const float dx = x_[p].x - prev_[p].x, dz = x_[p].z - prev_[p].z;
+        const float slide = std::sqrt(dx * dx + dz * dz);
+        if (slide <= limit) {
+            x_[p].x = prev_[p].x;
+            x_[p].z = prev_[p].z;
+        } else {
+            const float k = limit / slide;
+            x_[p].x -= dx * k;
+            x_[p].z -= dz * k;
+        }
+    }
+}
+
+void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIndex,
+                                    std::vector<RopeContact>& out) const {
+    const float radius = settings_.particleRadius;
+    const float margin = settings_.contactMargin;
+    const int n = particleCount();
+    for (int p = 0; p < n; ++p) {
+        for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
+            const int id = candIds_[k];
+            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(id)->shape, x_[p]);
+            const float gap = sp.distance - radius;
+            if (gap >= margin) continue;
+            RopeContact c;
+            c.rope = ropeIndex;
+            c.particle = p;
+            c.collider = id;
+            c.distance = gap;
+            c.normal = sp.normal;
+            c.pointOnCollider = sp.point;
+            c.pointOnParticle = x_[p] - sp.normal * radius;
+            out.push_back(c);
+        }
+    }
+}
+
+}  // namespace pulpline

@@ -1,0 +1,131 @@
+// The rope itself as plain data and its step, with no component attached: particles (flat arrays of
+// position, velocity and inverse mass), elements (distance constraints between two particles, solved
+// in red-black order with XPBD compliance), two pins (the spool end, particle 0, and the character
+// end), the floor with friction and collision with the collider registry's shapes through a grid.
+// The Rope component wraps one of these; tests and benchmarks drive it directly.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/math/vector3.h"
+#include "engine/rope/rope_contact.h"
+#include "engine/rope/rope_settings.h"
+
+namespace pulpline {
+
+class BroadphaseGrid;
+class ColliderRegistry;
+
+// A distance constraint between two particles. The first element starts at the spool.
+struct RopeElement {
+    int particle1 = 0;
+    int particle2 = 0;
+    float restLength = 0.0f;
+};
+
+class RopeSimulation {
+  public:
+    explicit RopeSimulation(const RopeSettings& settings = {});
+
+    // Lays a new rope from start to end holding restLength (world units). A rope longer than the gap
+    // is laid as a flat arc beside the line, so it starts slack and unstretched. Both ends are pinned.
+    void Build(Vector3 start, Vector3 end, float restLength);
+    // Lays a new rope along a polyline (at least two points); its rest length is the polyline's length.
+    void BuildAlongPath(std::span<const Vector3> path);
+    // Room for this many particles, so paying out up to it never allocates.
+    void Reserve(int particles);
+
+    // Pins: the start pin holds particle 0 (the spool end), the end pin the character end.
+    void SetStartPinned(bool pinned);
+    void SetEndPinned(bool pinned);
+    bool startPinned() const { return startPinned_; }
+    bool endPinned() const { return endPinned_; }
+    // Where the pins go by the end of the next step; the end pin travels there smoothly over the
+    // substeps.
+    void SetStartTarget(Vector3 p) { startTarget_ = p; }
+    void SetEndTarget(Vector3 p) { endTarget_ = p; }
+    Vector3 startTarget() const { return startTarget_; }
+    Vector3 endTarget() const { return endTarget_; }
+
+    // The strain floor. Given where the character wants its end of the rope to be, returns the
+    // nearest place at which the rope would not fall below settings().strainFloor: the rope then
+    // stops the character as a collider would. Returns desired unchanged while the rope is slack or
+    // moderately stretched, while the end is not pinned, and once the rope has been torn.
+    Vector3 ConstrainPinTarget(Vector3 desired) const;
+
+    // Sum of the elements' rest lengths.
+    float restLength() const { return restLength_; }
+    // Sum of the actual distances along the elements.
+    float CalculateLength() const;
+    // restLength / CalculateLength: 1 at rest, below 1 when stretched.
+    float strain() const;
+    // Adds or removes particles at the spool end until the rest length is length (at least one
+    // element's worth, half the spacing). Nothing moves at the character end.
+    void ChangeLength(float length);
+
+    std::span<const RopeElement> elements() const { return elements_; }
+    // Separates the rope at an element: the element keeps its first particle and gets a new copy of
+    // its second, so element indices stay valid and the two sides are no longer joined. The rope
+    // moves apart only after RebuildConstraintsFromElements (the next step rebuilds if needed).
+    void Tear(int element);
+    // Refreshes the solver's constraint batches from the elements.
+    void RebuildConstraintsFromElements();
+    bool torn() const { return torn_; }
+
+    int particleCount() const { return static_cast<int>(x_.size()); }
+    std::span<const Vector3> positions() const { return x_; }
+    std::span<const Vector3> velocities() const { return v_; }
+    int endParticle() const { return endParticle_; }
+
+    RopeSettings& settings() { return settings_; }
+    const RopeSettings& settings() const { return settings_; }
+
+    // One fixed step of dt seconds against the registry's shapes, found through grid (built over the
+    // registry's live handles by the solver). Appends this step's contacts, tagged with ropeIndex.
+    void Step(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid, int ropeIndex,
+              std::vector<RopeContact>& contacts);
+
+  private:
+    void LayAlong(std::span<const Vector3> path, float pathLength, float restLength);
+    void AddParticle(Vector3 p, Vector3 v, float invMass);
+    void InsertParticleAfterStart(Vector3 p, Vector3 v);
+    void RemoveParticle(int index);
+    void RefreshPinMasses();
+    void FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid);
+    void SolveDistances(int begin, int end, float invH2);
+    void SolveColliders(const ColliderRegistry& registry);
+    void SolveFloor();
+    void ApplyFloorFriction(float h);
+    void GatherContacts(const ColliderRegistry& registry, int ropeIndex, std::vector<RopeContact>& out) const;
+
+    RopeSettings settings_;
+
+    // Particles.
+    std::vector<Vector3> x_, prev_, v_;
+    std::vector<float> invMass_;
+    std::vector<float> floorLoad_;  // floor push within the current substep
+    int endParticle_ = 0;
+
+    std::vector<RopeElement> elements_;
+    float restLength_ = 0.0f;
+    bool torn_ = false;
+
+    // Constraint batches, rebuilt from the elements: no two constraints of a batch share a particle,
+    // so each batch is solved in one order-free sweep.
+    std::vector<int> cA_, cB_;
+    std::vector<float> cRest_, cAlpha_, cLambda_;
+    std::vector<int> batchStart_;
+    std::vector<unsigned char> usedBatches_;
+    std::vector<int> elementBatch_;
+    bool constraintsDirty_ = true;
+
+    // Collision candidates per particle, found once per fixed step.
+    std::vector<int> candStart_, candIds_;
+
+    bool startPinned_ = true, endPinned_ = true;
+    Vector3 startTarget_, endTarget_;
+    Vector3 startFrom_, endFrom_;  // pin targets at the end of the previous step
+};
+
+}  // namespace pulpline

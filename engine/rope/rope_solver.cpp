@@ -1,0 +1,95 @@
+#include "engine/rope/rope_solver.h"
+
+#include <algorithm>
+
+namespace pulpline {
+
+RopeSolver::RopeSolver() : RopeSolver(Runtime::Current()->Service<ColliderRegistry>()) {}
+
+RopeSolver::RopeSolver(ColliderRegistry& registry) : registry_(registry) {}
+
+RopeSolver& RopeSolver::instance() { return Runtime::Current()->Service<RopeSolver>(); }
+
+void RopeSolver::Add(RopeSimulation& rope, RopePinDriver* driver) {
+    for (Entry& e : ropes_)
+        if (e.rope == &rope) {
+            e.driver = driver;
+            return;
+        }
+    ropes_.push_back({&rope, driver});
+}
+
+void RopeSolver::Remove(RopeSimulation& rope) {
+    std::erase_if(ropes_, [&](const Entry& e) { return e.rope == &rope; });
+}
+
+int RopeSolver::IndexOf(const RopeSimulation& rope) const {
+    for (size_t i = 0; i < ropes_.size(); ++i)
+        if (ropes_[i].rope == &rope) return static_cast<int>(i);
+    return -1;
+}
+
+int RopeSolver::Subscribe(ContactHandler handler) {
+    const int id = nextId_++;
+    (raising_ ? pending_ : subscribers_).push_back({id, std::move(handler), Ref<Object>(), false, false});
+    return id;
+}
+
+int RopeSolver::Subscribe(const Object& owner, ContactHandler handler) {
+    const int id = nextId_++;
+    Ref<Object> ref(const_cast<Object*>(&owner));
+    (raising_ ? pending_ : subscribers_).push_back({id, std::move(handler), std::move(ref), true, false});
+    return id;
+}
+
+void RopeSolver::Unsubscribe(int id) {
+    // While raising, the entry is only marked: the vector being walked must not shift, and a handler
+    // may be the one unsubscribing itself.
+    for (Subscriber& s : subscribers_)
+        if (s.id == id) s.removed = true;
+    std::erase_if(pending_, [id](const Subscriber& s) { return s.id == id; });
+    if (!raising_) std::erase_if(subscribers_, [](const Subscriber& s) { return s.removed; });
+}
+
+void RopeSolver::FixedStep(float dt) {
+    registry_.Sync();
+    Step(dt);
+}
+
+void RopeSolver::Step(float dt) {
+    grid_.Clear();
+    const int handles = registry_.handleCount();
+    for (int i = 0; i < handles; ++i) {
+        const ColliderHandle& h = *registry_.handle(i);
+        if (h.alive) grid_.Add(i, h.bounds);
+    }
+    grid_.Build(gridCellSize);
+
+    contacts_.clear();
+    for (size_t r = 0; r < ropes_.size(); ++r) {
+        Entry e = ropes_[r];
+        if (e.driver) e.driver->BeforeRopeStep(*e.rope, dt);
+        e.rope->Step(dt, registry_, grid_, static_cast<int>(r), contacts_);
+    }
+    RaiseContactEvent();
+    registry_.EndStep();
+}
+
+void RopeSolver::RaiseContactEvent() {
+    raising_ = true;
+    const std::span<const RopeContact> all(contacts_);
+    for (size_t i = 0; i < subscribers_.size(); ++i) {
+        Subscriber& s = subscribers_[i];
+        if (s.owned && !s.owner) s.removed = true;
+        if (s.removed || !s.handler) continue;
+        s.handler(*this, all);
+    }
+    raising_ = false;
+    std::erase_if(subscribers_, [](const Subscriber& s) { return s.removed; });
+    if (!pending_.empty()) {
+        for (Subscriber& s : pending_) subscribers_.push_back(std::move(s));
+        pending_.clear();
+    }
+}
+
+}  // namespace pulpline
