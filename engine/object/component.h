@@ -111,6 +111,7 @@ private:
     bool destroyCalled_ = false;
     uint8_t hooks_ = kAll;
     int runtimeSlot_ = -1;  // index in the runtime's component list, -1 when not live
+    int hookSlots_[3] = {-1, -1, -1};  // index in the runtime's FixedUpdate / Update / LateUpdate lists
     int ownedTasks_ = 0;
 };
 

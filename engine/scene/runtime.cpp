@@ -80,12 +80,12 @@ void Runtime::Frame(float dt) {
     // 4. Physics and rope catch up with the frame clock.
     RunFixedSteps(time_.deltaTime);
     // 5. Per-frame behaviour.
-    ForEachLive(Component::kUpdate, [](Component* c) { c->Update(); });
+    ForEachLive(1, [](Component* c) { c->Update(); });
     // 6. Delays: timed calls, then frame tasks, so both see this frame's Update results.
     RunTimedCalls();
     scheduler_.Step(time_.time);
     // 7. Followers (cameras) after everything moved.
-    ForEachLive(Component::kLateUpdate, [](Component* c) { c->LateUpdate(); });
+    ForEachLive(2, [](Component* c) { c->LateUpdate(); });
     // 8. Draw, then destroy what was destroyed this frame.
     if (renderHook_) renderHook_();
     FlushDestroys();
@@ -126,7 +126,7 @@ void Runtime::RunFixedSteps(float scaledDt) {
         fixedAccumulator_ -= step;
         ++steps;
         time_.inFixedStep = true;
-        ForEachLive(Component::kFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        ForEachLive(0, [](Component* c) { c->FixedUpdate(); });
         for (class Service* s : fixedServices_) s->FixedStep(step);
         time_.fixedTime += step;
         time_.inFixedStep = false;
@@ -135,14 +135,23 @@ void Runtime::RunFixedSteps(float scaledDt) {
 }
 
 template <class Fn>
-void Runtime::ForEachLive(uint8_t hook, Fn&& fn) {
+void Runtime::ForEachLive(int hookIndex, Fn&& fn) {
+    static constexpr uint8_t kBits[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
+    const uint8_t bit = kBits[hookIndex];
+    HookList& list = hookLists_[hookIndex];
     // Components added during the phase join at the next phase.
-    const size_t count = components_.size();
+    const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (!c || !(c->hooks_ & hook) || !c->started_ || !c->enabled_ || c->destroying_) continue;
+        Component* c = list.items[i];
+        if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
         if (!c->gameObject_->activeInHierarchy_) continue;
         fn(c);
+        // The base hook clears its bit: a component that does not override it leaves the list.
+        if (list.items[i] == c && !(c->hooks_ & bit)) {
+            list.items[i] = nullptr;
+            c->hookSlots_[hookIndex] = -1;
+            list.holes = true;
+        }
     }
 }
 
@@ -283,6 +292,7 @@ void Runtime::FlushDestroys() {
         if (g) g->CompactComponents();
     compactQueue_.clear();
     if (componentHoles_) CompactComponentList();
+    CompactHookLists();
 }
 
 // ---- component bookkeeping -------------------------------------------------------------------------
@@ -291,6 +301,10 @@ void Runtime::RegisterComponent(Component* c) {
     if (c->runtimeSlot_ >= 0) return;
     c->runtimeSlot_ = static_cast<int>(components_.size());
     components_.push_back(c);
+    for (int k = 0; k < 3; ++k) {
+        c->hookSlots_[k] = static_cast<int>(hookLists_[k].items.size());
+        hookLists_[k].items.push_back(c);
+    }
     ++liveComponents_;
 }
 
@@ -302,6 +316,14 @@ void Runtime::UnregisterComponent(Component* c) {
         --liveComponents_;
     }
     c->runtimeSlot_ = -1;
+    for (int k = 0; k < 3; ++k) {
+        const int slot = c->hookSlots_[k];
+        if (slot >= 0 && slot < static_cast<int>(hookLists_[k].items.size()) && hookLists_[k].items[slot] == c) {
+            hookLists_[k].items[slot] = nullptr;
+            hookLists_[k].holes = true;
+        }
+        c->hookSlots_[k] = -1;
+    }
 }
 
 void Runtime::QueueStart(Component* c) {
@@ -319,6 +341,21 @@ void Runtime::CompactComponentList() {
     }
     components_.resize(out);
     componentHoles_ = false;
+}
+
+void Runtime::CompactHookLists() {
+    for (int k = 0; k < 3; ++k) {
+        HookList& list = hookLists_[k];
+        if (!list.holes) continue;
+        size_t out = 0;
+        for (Component* c : list.items) {
+            if (!c) continue;
+            c->hookSlots_[k] = static_cast<int>(out);
+            list.items[out++] = c;
+        }
+        list.items.resize(out);
+        list.holes = false;
+    }
 }
 
 // ---- shortcuts -------------------------------------------------------------------------------------

@@ -118,10 +118,11 @@ private:
     void RunStarts();
     void RunFixedSteps(float dt);
     template <class Fn>
-    void ForEachLive(uint8_t hook, Fn&& fn);
+    void ForEachLive(int hookIndex, Fn&& fn);
     void RunTimedCalls();
     void FlushDestroys();
     void CompactComponentList();
+    void CompactHookLists();
     static void RunDestroyCallbacks(GameObject* g);
 
     struct TimedCall {
@@ -152,6 +153,12 @@ private:
     std::vector<class Service*> fixedServices_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
+    // Per hook (FixedUpdate, Update, LateUpdate): the components that override it, in creation order.
+    struct HookList {
+        std::vector<Component*> items;
+        bool holes = false;
+    };
+    HookList hookLists_[3];
     size_t liveComponents_ = 0;
     bool componentHoles_ = false;
     std::vector<Ref<Component>> pendingStart_;
