@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/math/vector2.h"
@@ -36,8 +37,12 @@ struct InputState {
 
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keyHeld{}, keyDown{}, keyUp{};
 
+    // Counts BeginFrame calls, so a reader can tell whether it has already seen this frame's sample.
+    uint32_t serial = 0;
+
     // Clears the "this frame" edges; held state stays.
     void BeginFrame() {
+        ++serial;
         pointerDown = pointerUp = false;
         mouseDown.fill(false);
         mouseUp.fill(false);
