@@ -41,7 +41,8 @@ class FloatingJoystick : public Cloneable<FloatingJoystick> {
     void Drag(Vector2 screen);
     void PointerUp();
 
-    void Awake() override { RefreshVisuals(); }
+    void OnEnable() override { RefreshVisuals(); }
+    void Start() override { RefreshVisuals(); }
     void OnDisable() override;
 
   private:

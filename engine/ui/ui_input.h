@@ -14,12 +14,11 @@
 
 #include "engine/object/ref.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/button.h"
+#include "engine/ui/floating_joystick.h"
 #include "engine/ui/ui_layout.h"
 
 namespace pulpline {
-
-class Button;
-class FloatingJoystick;
 
 class UiInput : public Service {
   public:
