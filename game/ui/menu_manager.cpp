@@ -1,0 +1,168 @@
+#include "game/ui/menu_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/time.h"
+#include "game/core/game_manager.h"
+#include "game/core/text_resources.h"
+
+namespace pulpline {
+
+namespace {
+void SetActive(const Ref<GameObject>& obj, bool value) {
+    if (GameObject* g = obj.get()) g->SetActive(value);
+}
+constexpr int kGiftSteps = 4;  // wins per gift
+constexpr float kGiftStep = 0.25f;
+}  // namespace
+
+void MenuManager::Init() {
+    persistOnSceneLoad = false;
+    MonoSingleton::Init();
+}
+
+void MenuManager::Start() {
+    // A counter outside 0..3 (a hand-edited store) would push the meter past full and never wrap.
+    const int stored = Runtime::Current()->prefs().GetInt(TextResources::KEY_GIFT_PROGRESS, 0);
+    giftProgreessCounter = std::clamp(stored, 0, kGiftSteps - 1);
+}
+
+void MenuManager::Update() {
+    if (disabledTutorial || !Input::GetMouseButtonDown(0)) return;
+    const GameManager* game = GameManager::instance();
+    if (game && game->gameState() == GameState::Started) DisableTutorial();
+}
+
+void MenuManager::TogglePanel(PanelType panelType, bool show) {
+    switch (panelType) {
+        case PanelType::Menu:
+            if (show) {
+                SetActive(gamePlayPanel, false);
+                SetActive(gameOverPanel, false);
+                SetActive(gameFinishedPanel, false);
+            }
+            SetActive(menuPanel, show);
+            break;
+        case PanelType::GamePlay:
+            if (show) {
+                SetActive(menuPanel, false);
+                SetActive(gameOverPanel, false);
+                SetActive(gameFinishedPanel, false);
+                RefreshGamePlayUI();
+            }
+            SetActive(gamePlayPanel, show);
+            break;
+        case PanelType::GameOver:
+            if (show) {
+                SetActive(gamePlayPanel, false);
+                SetActive(menuPanel, false);
+                SetActive(gameFinishedPanel, false);
+            }
+            SetActive(gameOverPanel, show);
+            break;
+        case PanelType::GameFinished:
+            if (show) {
+                ShowGameFinishUI();
+                SetActive(gamePlayPanel, false);
+                SetActive(menuPanel, false);
+                SetActive(gameOverPanel, false);
+            }
+            SetActive(gameFinishedPanel, show);
+            break;
+    }
+}
+
+void MenuManager::RefreshGamePlayUI() {
+    disabledTutorial = false;
+    SetActive(tutorialPanel, true);
+    // The shown level number, as the level progression keeps it for this load.
+    const int level = Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL, 1);
+    if (TextLabel* label = levelTMP.get()) label->text = "Level " + std::to_string(level);
+}
+
+void MenuManager::DisableTutorial() {
+    if (disabledTutorial) return;
+    disabledTutorial = true;
+    SetActive(tutorialPanel, false);
+}
+
+void MenuManager::ShowCollectPopUp(int giftID) {
+    SetActive(collectPopUp, true);
+    for (const GiftSprites& entry : giftSpritesList) {
+        if (entry.giftID != giftID) continue;
+        if (Image* img = collectImage.get()) img->sprite = entry.giftSprite;
+        break;
+    }
+}
+
+void MenuManager::ShowGameFinishUI() {
+    ++giftProgreessCounter;
+    if (TextLabel* caption = buttonText.get())
+        caption->text = giftProgreessCounter == kGiftSteps ? "Collect" : "Next";
+    Runtime::Current()->scheduler().Run(GiftMeterAnimation(giftProgreessCounter * kGiftStep),
+                                        Ref<Object>(gameObject()));
+    if (giftProgreessCounter == kGiftSteps) giftProgreessCounter = 0;
+    Runtime::Current()->prefs().SetInt(TextResources::KEY_GIFT_PROGRESS, giftProgreessCounter);
+}
+
+Task MenuManager::GiftMeterAnimation(float targetFraction) {
+    const float start = std::max(targetFraction - kGiftStep, 0.0f);
+    SetGiftMeter(start);
+    co_await WaitSeconds{0.25f};
+    float t = 0.0f;
+    while (t < 1.0f) {
+        t += Time::deltaTime();
+        SetGiftMeter(start + (targetFraction - start) * Mathf::Clamp01(t));
+        co_await NextFrame{};
+    }
+    SetGiftMeter(targetFraction);
+}
+
+void MenuManager::SetGiftMeter(float fraction) {
+    if (Image* img = giftImage.get()) img->fillAmount = fraction;
+    if (TextLabel* header = headerText.get()) header->text = FormatPercent(fraction * 100.0f);
+}
+
+std::string MenuManager::FormatPercent(float percent) {
+    if (!std::isfinite(percent)) return "0%";
+    // Half away from zero, as the number format rounds.
+    const long long whole = std::llround(static_cast<double>(percent));
+    std::string digits = std::to_string(whole < 0 ? -whole : whole);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return (whole < 0 ? "-" : "") + out + "%";
+}
+
+void MenuManager::PlayGame() {
+    if (GameManager* game = GameManager::instance()) game->StartGame();
+}
+
+void MenuManager::NextLevel() {
+    if (GameManager* game = GameManager::instance()) game->PlayNextLevel();
+}
+
+void MenuManager::ReplayLevel() {
+    if (GameManager* game = GameManager::instance()) game->PlayNextLevel();
+}
+
+void MenuManager::ToggleFruitCollectPopUp(FruitType) {}
+
+std::optional<PanelType> MenuManager::shownPanel() const {
+    const std::pair<const Ref<GameObject>*, PanelType> panels[] = {
+        {&menuPanel, PanelType::Menu},
+        {&gamePlayPanel, PanelType::GamePlay},
+        {&gameOverPanel, PanelType::GameOver},
+        {&gameFinishedPanel, PanelType::GameFinished}};
+    for (const auto& [panel, type] : panels)
+        if (const GameObject* g = panel->get(); g && g->activeInHierarchy()) return type;
+    return std::nullopt;
+}
+
+}  // namespace pulpline
