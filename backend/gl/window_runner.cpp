@@ -1,12 +1,149 @@
 #include "backend/gl/window_runner.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/gl/draw_list.h"
+#include "backend/gl/font.h"
+#include "backend/gl/gl_renderer.h"
+#include "backend/gl/gl_window.h"
+#include "backend/gl/image_file.h"
+#include "backend/gl/window_input.h"
+#include "engine/scene/runtime.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace pulpline::gl {
 
-int RunWindow(Runtime&, const WindowOptions&) {
-    std::fprintf(stderr, "pulpline: the window backend is not built yet; run with --headless\n");
-    return 1;
+namespace {
+
+constexpr float kMaxFrameTime = 0.25f;  // seconds; a longer stall (a dragged window) counts as this
+constexpr float kShotFrameTime = 1.0f / 60.0f;
+constexpr int kShotDefaultFrames = 60;
+
+struct Session {
+    Runtime& rt;
+    const WindowOptions& options;
+    GlWindow window;
+    GlRenderer renderer;
+    DrawListBuilder builder;
+    DrawList list;
+    const Font* font = nullptr;
+    WindowInput* input = nullptr;
+    double start = 0.0, last = 0.0;
+    int frames = 0;
+    int frameLimit = -1;
+    bool done = false;
+
+    Session(Runtime& r, const WindowOptions& o) : rt(r), options(o) {}
+
+    // The screen size the game reads is the framebuffer's, in pixels.
+    bool SyncScreenSize() {
+        int w = 0, h = 0;
+        window.FramebufferSize(w, h);
+        if (w <= 0 || h <= 0) return false;  // minimised
+        if (w != rt.screenWidth() || h != rt.screenHeight()) rt.SetScreenSize(w, h);
+        return true;
+    }
+
+    // One turn of the loop; false when the run is over.
+    bool Step() {
+        if (done) return false;
+        window.PollEvents();
+        if (window.shouldClose() || rt.quitRequested()) return Finish();
+        if (input->escapePressed()) {
+            rt.Quit();
+            window.RequestClose();
+            return Finish();
+        }
+        const double now = GlWindow::Now();
+        float dt = static_cast<float>(now - last);
+        last = now;
+        dt = std::clamp(dt, 0.0f, kMaxFrameTime);
+        // Screenshots are made on a fixed clock, so the same run gives the same picture.
+        if (!options.screenshot.empty()) dt = kShotFrameTime;
+        if (!SyncScreenSize()) return true;
+        rt.Frame(dt);
+        ++frames;
+        if (frameLimit >= 0 && frames >= frameLimit) return Finish();
+        if (options.seconds && now - start >= *options.seconds) return Finish();
+        window.SwapBuffers();
+        return true;
+    }
+
+    bool Finish() {
+        if (done) return false;
+        done = true;
+        if (!options.screenshot.empty()) {
+            std::vector<uint8_t> pixels;
+            int w = 0, h = 0;
+            if (frames == 0 || !renderer.ReadPixels(pixels, w, h) ||
+                !WritePng(options.screenshot, pixels, w, h))
+                std::fprintf(stderr, "pulpline: cannot write the screenshot %s\n",
+                             options.screenshot.c_str());
+            else
+                std::fprintf(stderr, "pulpline: wrote %s (%d x %d)\n", options.screenshot.c_str(), w, h);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int RunWindow(Runtime& rt, const WindowOptions& options) {
+    auto owned = std::make_unique<Session>(rt, options);
+    Session& s = *owned;
+    WindowConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.vsync = options.screenshot.empty();
+    std::string error;
+    if (!s.window.Open(config, error)) {
+        std::fprintf(stderr, "pulpline: %s; run with --headless\n", error.c_str());
+        return 1;
+    }
+    s.font = Font::Shared();
+    if (!s.font) std::fprintf(stderr, "pulpline: no DejaVu Sans font found; labels are not drawn\n");
+    if (!s.renderer.Init(s.font, error)) {
+        std::fprintf(stderr, "pulpline: the renderer cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    WindowInput input(s.window.handle());
+    s.input = &input;
+    rt.SetInputSource(&input);
+    s.SyncScreenSize();
+    rt.SetRenderHook([&s] {
+        int w = 0, h = 0;
+        s.window.FramebufferSize(w, h);
+        if (w <= 0 || h <= 0) return;
+        s.builder.Build(s.rt, w, h, s.font, s.list);
+        s.renderer.Render(s.list);
+    });
+    if (options.frames)
+        s.frameLimit = *options.frames;
+    else if (!options.screenshot.empty() && !options.seconds)
+        s.frameLimit = kShotDefaultFrames;
+    s.start = s.last = GlWindow::Now();
+
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: the session lives on for its callbacks.
+    static Session* session = nullptr;
+    session = owned.release();
+    emscripten_set_main_loop([] { session->Step(); }, 0, 1);
+    return 0;
+#else
+    while (s.Step()) {
+    }
+    rt.SetRenderHook(nullptr);
+    rt.SetInputSource(nullptr);
+    s.renderer.Shutdown();
+    return 0;
+#endif
 }
 
 }  // namespace pulpline::gl

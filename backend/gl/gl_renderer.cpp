@@ -1,0 +1,555 @@
+#include "backend/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "backend/gl/font.h"
+#include "backend/gl/gl_headers.h"
+#include "backend/gl/shaders.h"
+#include "engine/render/mesh.h"
+
+namespace pulpline::gl {
+
+namespace {
+
+constexpr int kShadowMapSize = 2048;
+constexpr uint64_t kEvictAfterFrames = 300;
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+// Grows a buffer to hold `bytes` and uploads them (orphaning the old storage each frame).
+void Stream(GLenum target, unsigned buffer, const void* data, size_t bytes, size_t& capacity) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace
+
+int GlRenderer::Program::at(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    const int loc = glGetUniformLocation(id, name);
+    uniforms.emplace(name, loc);
+    return loc;
+}
+
+GlRenderer::~GlRenderer() { Shutdown(); }
+
+bool GlRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
+    auto stage = [&](GLenum type, const char* src) -> unsigned {
+        const unsigned s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+            error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const unsigned v = stage(GL_VERTEX_SHADER, vs);
+    if (!v) return false;
+    const unsigned f = stage(GL_FRAGMENT_SHADER, fs);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof(log), nullptr, log);
+        error = std::string("shader link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::Init(const Font* font, std::string& error) {
+    if (ready_) return true;
+    if (!Compile(lit_, shaders::kLitVertex, shaders::kLitFragment, error) ||
+        !Compile(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+        !Compile(sprite_, shaders::kSpriteVertex, shaders::kSpriteFragment, error) ||
+        !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
+        return false;
+    glUseProgram(lit_.id);
+    glUniform1i(lit_.at("uShadowMap"), 1);
+    glUseProgram(ui_.id);
+    glUniform1i(ui_.at("uAtlas"), 0);
+
+    glGenBuffers(1, &instanceVbo_);
+
+    // Dynamic geometry: position, normal, uv, colour.
+    glGenVertexArrays(1, &dynVao_);
+    glGenBuffers(1, &dynVbo_);
+    glGenBuffers(1, &dynIbo_);
+    glBindVertexArray(dynVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+    const GLsizei dynStride = sizeof(DynVertex);
+    glEnableVertexAttribArray(shaders::kPosition);
+    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, dynStride,
+                          Offset(offsetof(DynVertex, pos)));
+    glEnableVertexAttribArray(shaders::kNormal);
+    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, dynStride,
+                          Offset(offsetof(DynVertex, normal)));
+    glEnableVertexAttribArray(shaders::kUv);
+    glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, dynStride, Offset(offsetof(DynVertex, uv)));
+    glEnableVertexAttribArray(shaders::kColor);
+    glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, dynStride,
+                          Offset(offsetof(DynVertex, color)));
+
+    // Sprites: a unit quad and per-sprite position, size and colour.
+    static const float kCorners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteQuadVbo_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteQuadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kCorners), kCorners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite3D), Offset(offsetof(Sprite3D, pos)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Sprite3D), Offset(offsetof(Sprite3D, color)));
+    glVertexAttribDivisor(2, 1);
+
+    // Interface triangles.
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei uiStride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, Offset(offsetof(UiVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, Offset(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, Offset(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, uiStride, Offset(offsetof(UiVertex, shape)));
+    glBindVertexArray(0);
+
+    // Values for attributes a mesh does not supply: white vertex colour, no blend-shape deltas.
+    glVertexAttrib4f(shaders::kColor, 1, 1, 1, 1);
+    glVertexAttrib4f(shaders::kDeltaPosition, 0, 0, 0, 0);
+    glVertexAttrib4f(shaders::kDeltaNormal, 0, 0, 0, 0);
+
+    // Text atlas (single channel distance field).
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (font && font->loaded()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->atlas().data());
+        distancePerPixel_ = font->distancePerPixel();
+    } else {
+        const uint8_t zero = 0;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Shadow map: a depth texture compared in the shader with bilinear filtering.
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow-map framebuffer is incomplete";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::Shutdown() {
+    if (!ready_) return;
+    for (auto& [id, g] : meshes_) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        if (g.deltaVbo) glDeleteBuffers(1, &g.deltaVbo);
+    }
+    meshes_.clear();
+    const unsigned buffers[] = {instanceVbo_, dynVbo_, dynIbo_, spriteQuadVbo_, spriteVbo_, uiVbo_};
+    glDeleteBuffers(6, buffers);
+    const unsigned vaos[] = {dynVao_, spriteVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+    const unsigned textures[] = {atlasTex_, shadowTex_, resolveColor_};
+    glDeleteTextures(3, textures);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    const unsigned rbs[] = {msaaColor_, msaaDepth_, resolveDepth_};
+    glDeleteRenderbuffers(3, rbs);
+    for (Program* p : {&lit_, &shadow_, &sprite_, &ui_})
+        if (p->id) glDeleteProgram(p->id);
+    lit_ = shadow_ = sprite_ = ui_ = Program{};
+    instanceVbo_ = dynVao_ = dynVbo_ = dynIbo_ = spriteVao_ = spriteQuadVbo_ = spriteVbo_ = uiVao_ = uiVbo_ =
+        0;
+    atlasTex_ = whiteTex_ = shadowFbo_ = shadowTex_ = 0;
+    msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
+    width_ = height_ = samples_ = 0;
+    instanceCapacity_ = dynVertexCapacity_ = dynIndexCapacity_ = spriteCapacity_ = uiCapacity_ = 0;
+    ready_ = false;
+}
+
+void GlRenderer::EnsureTargets(int w, int h) {
+    if (w == width_ && h == height_ && resolveFbo_) return;
+    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    const unsigned rbs[] = {msaaColor_, msaaDepth_, resolveDepth_};
+    glDeleteRenderbuffers(3, rbs);
+    if (resolveColor_) glDeleteTextures(1, &resolveColor_);
+    msaaFbo_ = msaaColor_ = msaaDepth_ = resolveDepth_ = resolveColor_ = 0;
+    width_ = w;
+    height_ = h;
+    samples_ = std::min(4, maxSamples_);
+
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenTextures(1, &resolveColor_);
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    glGenRenderbuffers(1, &resolveDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+
+    if (samples_ > 1) {
+        glGenFramebuffers(1, &msaaFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glGenRenderbuffers(1, &msaaColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glGenRenderbuffers(1, &msaaDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // No multisampling here after all: draw straight into the resolve target.
+            glDeleteFramebuffers(1, &msaaFbo_);
+            glDeleteRenderbuffers(1, &msaaColor_);
+            glDeleteRenderbuffers(1, &msaaDepth_);
+            msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+            samples_ = 0;
+        }
+    } else {
+        samples_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
+    GpuMesh& g = meshes_[mesh.id()];
+    g.lastFrame = frame_;
+    if (g.vao && g.version == mesh.version()) return g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    const size_t n = mesh.vertices.size();
+    std::vector<float> data(n * 8);
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 p = mesh.vertices[i];
+        const Vector3 nn = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+        const Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vector2{};
+        float* d = &data[i * 8];
+        d[0] = p.x, d[1] = p.y, d[2] = p.z, d[3] = nn.x, d[4] = nn.y, d[5] = nn.z, d[6] = uv.x, d[7] = uv.y;
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(shaders::kPosition);
+    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, 32, Offset(0));
+    glEnableVertexAttribArray(shaders::kNormal);
+    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, 32, Offset(12));
+    glEnableVertexAttribArray(shaders::kUv);
+    glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, 32, Offset(24));
+    glDisableVertexAttribArray(shaders::kColor);
+
+    // Blend shape 0 rides along as two more attributes; the weight comes per instance.
+    g.hasDeltas = !mesh.blendShapes.empty() && mesh.blendShapes[0].deltaVertices.size() == n;
+    if (g.hasDeltas) {
+        if (!g.deltaVbo) glGenBuffers(1, &g.deltaVbo);
+        const BlendShape& s = mesh.blendShapes[0];
+        std::vector<float> deltas(n * 6, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3 dv = s.deltaVertices[i];
+            const Vector3 dn = i < s.deltaNormals.size() ? s.deltaNormals[i] : Vector3{};
+            float* d = &deltas[i * 6];
+            d[0] = dv.x, d[1] = dv.y, d[2] = dv.z, d[3] = dn.x, d[4] = dn.y, d[5] = dn.z;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.deltaVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(deltas.size() * sizeof(float)), deltas.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kDeltaPosition);
+        glVertexAttribPointer(shaders::kDeltaPosition, 3, GL_FLOAT, GL_FALSE, 24, Offset(0));
+        glEnableVertexAttribArray(shaders::kDeltaNormal);
+        glVertexAttribPointer(shaders::kDeltaNormal, 3, GL_FLOAT, GL_FALSE, 24, Offset(12));
+    } else {
+        glDisableVertexAttribArray(shaders::kDeltaPosition);
+        glDisableVertexAttribArray(shaders::kDeltaNormal);
+    }
+    // Indices past the vertex count would read outside the buffer: drop those triangles.
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh.indices.size());
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        if (mesh.indices[t] < n && mesh.indices[t + 1] < n && mesh.indices[t + 2] < n)
+            indices.insert(indices.end(), {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]});
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<int>(indices.size());
+    g.version = mesh.version();
+    glBindVertexArray(0);
+    return g;
+}
+
+void GlRenderer::BindInstances(int first, bool full) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = static_cast<size_t>(first) * sizeof(Instance);
+    auto attr = [&](unsigned loc, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offset));
+        glVertexAttribDivisor(loc, 1);
+    };
+    for (unsigned c = 0; c < 4; ++c) attr(shaders::kModel + c, offsetof(Instance, model) + c * 16);
+    attr(shaders::kMisc, offsetof(Instance, misc));
+    if (!full) return;
+    attr(shaders::kInstanceColor, offsetof(Instance, color));
+    attr(shaders::kEmission, offsetof(Instance, emission));
+    attr(shaders::kPattern, offsetof(Instance, pattern));
+    attr(shaders::kUvTransform, offsetof(Instance, uv));
+}
+
+void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {
+    Program& p = shadowPass ? shadow_ : lit_;
+    for (const MeshBatch& b : list.batches) {
+        if (b.pass != pass || (shadowPass && !b.castShadows)) continue;
+        if (!shadowPass) glUniform1i(p.at("uPattern"), static_cast<int>(b.texture));
+        if (b.doubleSided || shadowPass)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        if (b.mesh) {
+            GpuMesh& g = Upload(*b.mesh);
+            if (g.indexCount == 0) continue;
+            glBindVertexArray(g.vao);
+            BindInstances(b.firstInstance, !shadowPass);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount);
+        } else {
+            if (b.indexCount == 0) continue;
+            glBindVertexArray(dynVao_);
+            BindInstances(b.firstInstance, !shadowPass);
+            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
+                                    Offset(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)),
+                                    b.instanceCount);
+        }
+        ++drawCalls_;
+    }
+}
+
+void GlRenderer::DrawSprites(const DrawList& list) {
+    if (list.sprites.empty()) return;
+    Stream(GL_ARRAY_BUFFER, spriteVbo_, list.sprites.data(), list.sprites.size() * sizeof(Sprite3D),
+           spriteCapacity_);
+    glUseProgram(sprite_.id);
+    glUniformMatrix4fv(sprite_.at("uViewProj"), 1, GL_FALSE, list.camera.viewProjection.m);
+    const Vector3 r = list.camera.right, u = list.camera.up;
+    glUniform3f(sprite_.at("uRight"), r.x, r.y, r.z);
+    glUniform3f(sprite_.at("uUp"), u.x, u.y, u.z);
+    glBindVertexArray(spriteVao_);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(list.sprites.size()));
+    ++drawCalls_;
+}
+
+void GlRenderer::DrawInterface(const DrawList& list) {
+    if (list.ui.empty()) return;
+    Stream(GL_ARRAY_BUFFER, uiVbo_, list.ui.data(), list.ui.size() * sizeof(UiVertex), uiCapacity_);
+    glUseProgram(ui_.id);
+    glUniform2f(ui_.at("uScreen"), static_cast<float>(list.width), static_cast<float>(list.height));
+    glUniform1f(ui_.at("uDistancePerPixel"), distancePerPixel_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glBindVertexArray(uiVao_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(list.ui.size()));
+    ++drawCalls_;
+}
+
+void GlRenderer::EvictUnused() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.deltaVbo) glDeleteBuffers(1, &it->second.deltaVbo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Render(const DrawList& list, bool present) {
+    if (!ready_) return;
+    ++frame_;
+    drawCalls_ = 0;
+    EnsureTargets(list.width, list.height);
+
+    Stream(GL_ARRAY_BUFFER, instanceVbo_, list.instances.data(), list.instances.size() * sizeof(Instance),
+           instanceCapacity_);
+    glBindVertexArray(0);
+    Stream(GL_ARRAY_BUFFER, dynVbo_, list.dynVertices.data(), list.dynVertices.size() * sizeof(DynVertex),
+           dynVertexCapacity_);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, dynIbo_, list.dynIndices.data(),
+           list.dynIndices.size() * sizeof(uint32_t), dynIndexCapacity_);
+    glFrontFace(GL_CW);  // our meshes wind clockwise seen from outside (left-handed world)
+    glCullFace(GL_BACK);
+
+    const FrameLight& light = list.light;
+    if (light.shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadow_.id);
+        glUniformMatrix4fv(shadow_.at("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m);
+        DrawBatches(list, Pass::Opaque, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : resolveFbo_);
+    glViewport(0, 0, list.width, list.height);
+    const Color bg = list.camera.background;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, list.camera.viewProjection.m);
+    glUniformMatrix4fv(lit_.at("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m);
+    glUniform1f(lit_.at("uShadowNormalOffset"), light.shadowTexelWorld * 1.5f);
+    glUniform3f(lit_.at("uToLight"), -light.direction.x, -light.direction.y, -light.direction.z);
+    glUniform3f(lit_.at("uLightColor"), light.color.r, light.color.g, light.color.b);
+    glUniform3f(lit_.at("uSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
+    glUniform3f(lit_.at("uGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
+    glUniform1f(lit_.at("uShadowStrength"), light.shadowStrength);
+    glUniform1i(lit_.at("uShadows"), light.shadows ? 1 : 0);
+    glUniform1f(lit_.at("uShadowTexel"), 1.0f / kShadowMapSize);
+    glUniform1f(lit_.at("uSoftness"), light.shadowSoftness);
+    const Vector3 cp = list.camera.position;
+    glUniform3f(lit_.at("uCameraPos"), cp.x, cp.y, cp.z);
+    glUniform3f(lit_.at("uFogColor"), bg.r, bg.g, bg.b);
+    glUniform3f(lit_.at("uFog"), light.fogStart, light.fogEnd, light.fog ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+
+    DrawBatches(list, Pass::Opaque, false);
+
+    // Decals: over the floor, blended, never written to depth, pulled toward the camera.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    DrawBatches(list, Pass::Decal, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    DrawBatches(list, Pass::Transparent, false);
+    DrawSprites(list);
+    DrawInterface(list);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+
+    if (msaaFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (present) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (frame_ % 60 == 0) EvictUnused();
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    if (!ready_ || !resolveFbo_) return false;
+    width = width_;
+    height = height_;
+    std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(rows.size());
+    const size_t stride = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(height_ - 1 - y) * stride],
+                    &rows[static_cast<size_t>(y) * stride], stride);
+    return true;
+}
+
+}  // namespace pulpline::gl

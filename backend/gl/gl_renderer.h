@@ -1,0 +1,78 @@
+// GlRenderer: draws a DrawList with OpenGL ES 3.0 (WebGL 2 in the browser) into an offscreen target with
+// multisampling, then shows it on the current framebuffer 0. Passes: shadow map from the key light,
+// opaque meshes (instanced per batch), floor decals, transparent meshes, particle sprites, interface.
+// Needs a current GLES 3 context for every call; GL objects are made in Init and freed in Shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/gl/draw_list.h"
+
+namespace pulpline::gl {
+
+class Font;
+
+class GlRenderer {
+  public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and makes the fixed buffers; `font` (may be nullptr) gives the text atlas.
+    bool Init(const Font* font, std::string& error);
+    void Shutdown();
+
+    // Draws the frame and copies it to framebuffer 0 (when `present`).
+    void Render(const DrawList& list, bool present = true);
+    // The last rendered frame as RGBA rows, top row first (as image files store them).
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+
+    int samples() const { return samples_; }
+    int lastDrawCalls() const { return drawCalls_; }
+
+  private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, deltaVbo = 0, ibo = 0;
+        int indexCount = 0;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+        bool hasDeltas = false;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::unordered_map<std::string, int> uniforms;
+        int at(const char* name);
+    };
+
+    bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
+    void EnsureTargets(int width, int height);
+    GpuMesh& Upload(const Mesh& mesh);
+    void BindInstances(int firstInstance, bool full);
+    void DrawBatches(const DrawList& list, Pass pass, bool shadowPass);
+    void DrawSprites(const DrawList& list);
+    void DrawInterface(const DrawList& list);
+    void EvictUnused();
+
+    Program lit_, shadow_, sprite_, ui_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    unsigned instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+    unsigned spriteVao_ = 0, spriteQuadVbo_ = 0, spriteVbo_ = 0;
+    unsigned uiVao_ = 0, uiVbo_ = 0;
+    unsigned atlasTex_ = 0, whiteTex_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    int width_ = 0, height_ = 0, samples_ = 0, maxSamples_ = 0;
+    float distancePerPixel_ = 0.1f;
+    size_t instanceCapacity_ = 0, dynVertexCapacity_ = 0, dynIndexCapacity_ = 0, spriteCapacity_ = 0,
+           uiCapacity_ = 0;
+    uint64_t frame_ = 0;
+    int drawCalls_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace pulpline::gl

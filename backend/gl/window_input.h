@@ -1,0 +1,46 @@
+// WindowInput: turns a GLFW window's mouse and keyboard into the engine's InputState, once per frame
+// (an InputSource). Mouse button 0 is the primary pointer; positions are framebuffer pixels with the
+// origin at the bottom-left, whatever the window's DPI. Arrows and WASD give the steering axes; Escape
+// asks the runner to quit. A click that goes down and up between two frames still shows as a press for
+// one frame and a release in the next.
+#pragma once
+
+#include <array>
+
+#include "engine/input/input.h"
+#include "engine/math/vector2.h"
+
+struct GLFWwindow;
+
+namespace pulpline::gl {
+
+class WindowInput : public InputSource {
+  public:
+    explicit WindowInput(GLFWwindow* window);
+    ~WindowInput() override;
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+
+    void Sample(InputState& state, int frame, float time) override;
+    bool escapePressed() const { return escape_; }
+
+    // Event entry points (GLFW callbacks call these; tests may too). Window coordinates, y down.
+    void OnCursor(double x, double y);
+    void OnButton(int button, bool pressed);
+    void OnScroll(double dy);
+    void OnKey(int glfwKey, bool pressed);
+
+  private:
+    Vector2 ToPixels(Vector2 windowPoint) const;
+
+    GLFWwindow* window_;
+    Vector2 cursor_{};  // window coordinates, y down
+    Vector2 lastPixels_{};
+    bool havePosition_ = false;
+    std::array<bool, 3> held_{}, pressedSince_{}, releaseNext_{};
+    float scroll_ = 0.0f;
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{};
+    bool escape_ = false;
+};
+
+}  // namespace pulpline::gl
