@@ -411,11 +411,11 @@ void DrawListBuilder::FitShadows(DrawList& out) {
     RenderRegistry& reg = Runtime::Current()->Service<RenderRegistry>();
     FrameLight& fl = out.light;
     bool any = false;
-    Bounds box;
+    RenderBounds box;
     auto take = [&](const Renderer* r) {
         if (!Drawable(r) || !r->castShadows) return;
         if (r->sharedMaterial && r->sharedMaterial->transparent) return;
-        const Bounds b = r->bounds();
+        const RenderBounds b = r->bounds();
         // Flat things (floors) cast nothing worth a shadow map's resolution.
         if (b.extents.y < 0.01f || b.extents.x > kMaxShadowRadius || b.extents.z > kMaxShadowRadius) return;
         if (!any)

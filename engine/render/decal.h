@@ -14,7 +14,7 @@ class Decal : public Cloneable<Decal, MeshRenderer> {
     Decal() { castShadows = false; }
 
     RendererKind kind() const override { return RendererKind::Decal; }
-    Bounds bounds() const override;
+    RenderBounds bounds() const override;
 };
 
 }  // namespace pulpline

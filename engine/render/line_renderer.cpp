@@ -30,7 +30,7 @@ void LineRenderer::SetColors(Color start, Color end) {
     colorGradient.SetKeys({{start, 0.0f}, {end, 1.0f}}, {{start.a, 0.0f}, {end.a, 1.0f}});
 }
 
-Bounds LineRenderer::bounds() const {
+RenderBounds LineRenderer::bounds() const {
     if (positions_.empty()) return {};
     Vector3 lo = positions_[0], hi = positions_[0];
     for (const Vector3& p : positions_) {
@@ -38,7 +38,7 @@ Bounds LineRenderer::bounds() const {
         hi = Vector3::Max(hi, p);
     }
     const float r = std::max(startWidth, endWidth) * widthMultiplier * 0.5f;
-    Bounds b = Bounds::FromMinMax(lo - Vector3{r, r, r}, hi + Vector3{r, r, r});
+    RenderBounds b = RenderBounds::FromMinMax(lo - Vector3{r, r, r}, hi + Vector3{r, r, r});
     const Transform* t = transform();
     return useWorldSpace || !t ? b : TransformBounds(b, t->localToWorldMatrix());
 }

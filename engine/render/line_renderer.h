@@ -36,7 +36,7 @@ class LineRenderer : public Cloneable<LineRenderer, Renderer> {
     float WidthAt(float t) const { return (startWidth + (endWidth - startWidth) * t) * widthMultiplier; }
 
     RendererKind kind() const override { return RendererKind::Line; }
-    Bounds bounds() const override;
+    RenderBounds bounds() const override;
 
   private:
     std::vector<Vector3> positions_;

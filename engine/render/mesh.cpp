@@ -141,7 +141,7 @@ void Mesh::RecalculateBounds() {
         lo = Vector3::Min(lo, v);
         hi = Vector3::Max(hi, v);
     }
-    bounds_ = Bounds::FromMinMax(lo, hi);
+    bounds_ = RenderBounds::FromMinMax(lo, hi);
 }
 
 void Mesh::RecalculateNormals() {

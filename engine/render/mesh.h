@@ -15,7 +15,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "engine/render/bounds.h"
+#include "engine/render/render_bounds.h"
 
 namespace pulpline {
 
@@ -52,7 +52,7 @@ class Mesh {
     int AddBlendShape(std::string shapeName,
                       const std::function<Vector3(Vector3 position, Vector3 normal)>& target);
 
-    const Bounds& bounds() const { return bounds_; }
+    const RenderBounds& bounds() const { return bounds_; }
     void RecalculateBounds();
     // Smooth normals from the triangles (vertices at the same index share a normal).
     void RecalculateNormals();
@@ -94,7 +94,7 @@ class Mesh {
   private:
     uint64_t id_;
     uint64_t version_ = 1;
-    Bounds bounds_;
+    RenderBounds bounds_;
 };
 
 }  // namespace pulpline

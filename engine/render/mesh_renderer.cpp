@@ -8,8 +8,8 @@
 namespace pulpline {
 
 // World box around a local box moved by `m` (the usual absolute-matrix trick).
-Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
-    Bounds out;
+RenderBounds TransformBounds(const RenderBounds& local, const Matrix4x4& m) {
+    RenderBounds out;
     out.center = m.MultiplyPoint3x4(local.center);
     for (int row = 0; row < 3; ++row) {
         float e = 0.0f;
@@ -19,15 +19,15 @@ Bounds TransformBounds(const Bounds& local, const Matrix4x4& m) {
     return out;
 }
 
-Bounds MeshRenderer::bounds() const {
+RenderBounds MeshRenderer::bounds() const {
     const Transform* t = transform();
-    const Bounds local = mesh ? mesh->bounds() : Bounds{};
+    const RenderBounds local = mesh ? mesh->bounds() : RenderBounds{};
     return t ? TransformBounds(local, t->localToWorldMatrix()) : local;
 }
 
-Bounds Decal::bounds() const {
+RenderBounds Decal::bounds() const {
     const Transform* t = transform();
-    const Bounds local = mesh ? mesh->bounds() : Bounds{{0, 0, 0}, {0.5f, 0.0f, 0.5f}};
+    const RenderBounds local = mesh ? mesh->bounds() : RenderBounds{{0, 0, 0}, {0.5f, 0.0f, 0.5f}};
     return t ? TransformBounds(local, t->localToWorldMatrix()) : local;
 }
 

@@ -13,7 +13,7 @@ class MeshRenderer : public Cloneable<MeshRenderer, Renderer> {
     std::shared_ptr<Mesh> mesh;
 
     RendererKind kind() const override { return RendererKind::Mesh; }
-    Bounds bounds() const override;
+    RenderBounds bounds() const override;
 };
 
 }  // namespace pulpline

@@ -271,11 +271,11 @@ float ParticleSystem::particleSize(int i) const {
     return size_[i] * (1.0f + (endSizeMultiplier - 1.0f) * t);
 }
 
-Bounds ParticleSystemRenderer::bounds() const {
+RenderBounds ParticleSystemRenderer::bounds() const {
     const ParticleSystem* ps = system();
     const Vector3 at = transform() ? transform()->position() : Vector3{};
     if (!ps || ps->particleCount() == 0) return {at, {}};
-    Bounds b{ps->particlePosition(0), {}};
+    RenderBounds b{ps->particlePosition(0), {}};
     float biggest = 0.0f;
     for (int i = 0; i < ps->particleCount(); ++i) {
         b.Encapsulate(ps->particlePosition(i));

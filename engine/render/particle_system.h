@@ -188,7 +188,7 @@ class ParticleSystemRenderer : public Cloneable<ParticleSystemRenderer, Renderer
     ParticleSystem* system() const { return GetComponent<ParticleSystem>(); }
     RendererKind kind() const override { return RendererKind::Particles; }
     // Around the live particles (a point at the object when there are none).
-    Bounds bounds() const override;
+    RenderBounds bounds() const override;
 };
 
 }  // namespace pulpline

@@ -11,7 +11,7 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/object/component.h"
-#include "engine/render/bounds.h"
+#include "engine/render/render_bounds.h"
 #include "engine/render/material.h"
 
 namespace pulpline {
@@ -31,7 +31,7 @@ class Renderer : public Component {
 
     virtual RendererKind kind() const = 0;
     // World-space bounds of what this renderer draws.
-    virtual Bounds bounds() const = 0;
+    virtual RenderBounds bounds() const = 0;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -46,6 +46,6 @@ class Renderer : public Component {
 };
 
 // World-space box around a local box moved by `m`.
-Bounds TransformBounds(const Bounds& local, const Matrix4x4& m);
+RenderBounds TransformBounds(const RenderBounds& local, const Matrix4x4& m);
 
 }  // namespace pulpline

@@ -17,9 +17,9 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
     weights_[index] = weight;
 }
 
-Bounds SkinnedMeshRenderer::bounds() const {
+RenderBounds SkinnedMeshRenderer::bounds() const {
     const Transform* t = transform();
-    Bounds local = mesh ? mesh->bounds() : Bounds{};
+    RenderBounds local = mesh ? mesh->bounds() : RenderBounds{};
     // Blend shapes can push vertices out; grow by the largest delta in use.
     if (mesh) {
         float grow = 0.0f;

@@ -21,7 +21,7 @@ class SkinnedMeshRenderer : public Cloneable<SkinnedMeshRenderer, Renderer> {
     const std::vector<float>& blendShapeWeights() const { return weights_; }
 
     RendererKind kind() const override { return RendererKind::SkinnedMesh; }
-    Bounds bounds() const override;
+    RenderBounds bounds() const override;
 
   private:
     std::vector<float> weights_;
