@@ -227,7 +227,7 @@ TEST_F(ParticleSystemTest, RendererBoundsHoldTheParticles) {
     ps->emission.SetBursts({ParticleBurst{0.0f, 30.0f}});
     ps->gameObject()->SetActive(true);
     Step(3, kDt);
-    const Bounds b = r->bounds();
+    const RenderBounds b = r->bounds();
     for (int i = 0; i < ps->particleCount(); ++i) EXPECT_TRUE(b.Contains(ps->particlePosition(i)));
     EXPECT_GE(b.extents.x, 0.2f);
 }
