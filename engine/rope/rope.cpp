@@ -38,6 +38,10 @@ int Rope::solverIndex() const {
     return solver ? solver->IndexOf(sim_) : -1;
 }
 
+void Rope::Start() {
+    if (!built_) Build();
+}
+
 void Rope::OnEnable() {
     if (Runtime* rt = Runtime::Current()) {
         rt->Service<RopeSolver>().Add(sim_, this);

@@ -35,7 +35,8 @@ class Rope : public Cloneable<Rope>, private RopePinDriver {
     Rope() = default;
     Rope(const Rope& o);
 
-    // Lays the rope between the pins now. Otherwise it is laid at its first step.
+    // Lays the rope between the pins now. Otherwise it is laid in Start, with the pins and length
+    // set by then.
     void Build();
     bool built() const { return built_; }
 
@@ -64,6 +65,7 @@ class Rope : public Cloneable<Rope>, private RopePinDriver {
     RopeSimulation& simulation() { return sim_; }
     const RopeSimulation& simulation() const { return sim_; }
 
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -14,6 +14,7 @@ struct RopeSettings {
     int substeps = 4;             // per fixed step
     int iterations = 2;           // constraint and collision sweeps per substep
     float compliance = 1e-3f;     // per 0.1 units of rope; longer elements are softer in proportion
+    float maxCompression = 1.0f;  // share of its rest length an element may lose freely; a rope does not push
     float particleMass = 0.01f;   // kg; pins are infinitely heavy
     float gravity = -9.81f;       // units/s^2 along y
     float damping = 0.5f;         // velocity lost per second, as a fraction

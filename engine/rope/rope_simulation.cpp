@@ -189,8 +189,8 @@ void RopeSimulation::ChangeLength(float length) {
         // puts it: the new spool element gets the remainder, the old one a full spacing.
         const RopeElement e = elements_[0];
         const float t = (e.restLength - spacing) / e.restLength;
-        InsertParticleAfterStart(Vector3::LerpUnclamped(x_[0], x_[e.particle2], t),
-                                 Vector3::LerpUnclamped(v_[0], v_[e.particle2], t));
+        // It moves with the rope already flowing off the spool, not with the spool itself.
+        InsertParticleAfterStart(Vector3::LerpUnclamped(x_[0], x_[e.particle2], t), v_[e.particle2]);
         const int next = elements_[0].particle2;  // shifted by the insertion
         elements_[0] = {0, 1, e.restLength - spacing};
         elements_.insert(elements_.begin() + 1, RopeElement{1, next, spacing});
@@ -342,6 +342,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
 }
 
 void RopeSimulation::SolveDistances(int begin, int end, float invH2) {
+    const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
     for (int k = begin; k < end; ++k) {
         const int i = cA_[k], j = cB_[k];
         const float wi = invMass_[i], wj = invMass_[j];
@@ -351,7 +352,11 @@ void RopeSimulation::SolveDistances(int begin, int end, float invH2) {
         const Vector3 d = x_[j] - x_[i];
         const float len = d.magnitude();
         if (len < 1e-9f) continue;
-        const float c = len - cRest_[k];
+        // A rope hardly pushes: a slack element may shorten to the compression limit untouched, or
+        // rope fed from the spool would buckle up off the floor.
+        float c = len - cRest_[k];
+        if (c < 0.0f) c = std::min(0.0f, len - cRest_[k] * keepShare);
+        if (c == 0.0f && cLambda_[k] == 0.0f) continue;
         const float dLambda = (-c - alpha * cLambda_[k]) / w;
         cLambda_[k] += dLambda;
         const Vector3 corr = d * (dLambda / len);

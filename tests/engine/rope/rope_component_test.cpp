@@ -1,0 +1,187 @@
+// The rope inside the runtime: the registry kept in step with collider components, the life of a
+// handle, the contact event's subscribers, and the Rope component's pins and strain floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "engine/rope/collider_registry.h"
+#include "engine/rope/rope.h"
+#include "engine/rope/rope_cursor.h"
+#include "engine/rope/rope_solver.h"
+#include "support/recorder.h"
+
+namespace pulpline::test {
+namespace {
+
+class RopeComponentTest : public RuntimeTest {
+  protected:
+    ColliderRegistry& registry = rt.Service<ColliderRegistry>();
+    RopeSolver& solver = rt.Service<RopeSolver>();
+
+    SphereCollider* AddSphere(Vector3 localPosition, float radius, Transform* parent = nullptr,
+                              int layer = 0) {
+        GameObject* g = GameObject::Create("sphere", parent);
+        g->transform()->SetLocalPosition(localPosition);
+        g->set_layer(layer);
+        auto* s = g->AddComponent<SphereCollider>();
+        s->radius = radius;
+        return s;
+    }
+    // A rope lying along x from (-1, 0.06, z) to (1, 0.06, z), pinned at both ends.
+    Rope* AddRope(float z = 0.0f, float length = 2.0f) {
+        GameObject* a = GameObject::Create("spool");
+        a->transform()->SetPosition({-1, 0.06f, z});
+        GameObject* b = GameObject::Create("character");
+        b->transform()->SetPosition({1, 0.06f, z});
+        Rope* rope = GameObject::Create("rope")->AddComponent<Rope>();
+        rope->startPin = a->transform();
+        rope->endPin = b->transform();
+        rope->initialLength = length;
+        return rope;
+    }
+};
+
+TEST_F(RopeComponentTest, RegistryHoldsEachColliderInWorldSpaceWithItsHolderScale) {
+    GameObject* holder = GameObject::Create("holder");
+    holder->transform()->SetPosition({1, 0, 2});
+    holder->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    SphereCollider* spheres[12];
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * Mathf::PI / 6.0f;
+        spheres[i] =
+            AddSphere({0.6f * std::cos(a), 0.15f, 0.6f * std::sin(a)}, 0.12f, holder->transform(), 4);
+    }
+    Step(2);  // one fixed step
+    ASSERT_EQ(registry.aliveCount(), 12);
+    for (SphereCollider* s : spheres) {
+        const int index = registry.IndexOf(*s);
+        ASSERT_TRUE(registry.IsAlive(index));
+        const ColliderHandle& h = *registry.handle(index);
+        EXPECT_TRUE(Approximately(h.shape.center, s->transform()->position()));
+        EXPECT_FLOAT_EQ(h.shape.radius, 0.06f);
+        EXPECT_EQ(h.layer, 4);
+        EXPECT_EQ(h.instanceId, s->GetInstanceID());
+        EXPECT_EQ(registry.GetCollider(index).get(), s);
+        EXPECT_EQ(registry.GetCollider(index)->transform()->parent(), holder->transform());
+    }
+    // Shrinking the holder reaches the rope in the next fixed step.
+    holder->transform()->SetLocalScale({0.3f, 0.3f, 0.3f});
+    Step(2);
+    const ColliderHandle& h = *registry.handle(registry.IndexOf(*spheres[0]));
+    EXPECT_FLOAT_EQ(h.shape.radius, 0.036f);
+    EXPECT_TRUE(Approximately(h.shape.center, Vector3{1 + 0.18f, 0.045f, 2}));
+}
+
+TEST_F(RopeComponentTest, EmptiedHandleIndexIsNotReusedBeforeTheNextContactEvent) {
+    SphereCollider* a = AddSphere({0, 0, 0}, 0.1f);
+    Step();
+    const int index = registry.IndexOf(*a);
+    a->gameObject()->SetActive(false);
+    EXPECT_FALSE(registry.IsAlive(index));
+    EXPECT_FALSE(registry.GetCollider(index));
+    // A collider enabled before the step must not take the emptied index.
+    SphereCollider* b = AddSphere({3, 0, 0}, 0.1f);
+    EXPECT_NE(registry.IndexOf(*b), index);
+    Step();  // the contact event of this step has been raised
+    SphereCollider* c = AddSphere({5, 0, 0}, 0.1f);
+    EXPECT_EQ(registry.IndexOf(*c), index) << "free again once the event is past";
+    // Reactivated, a collider gets a handle again.
+    a->gameObject()->SetActive(true);
+    EXPECT_TRUE(registry.IsAlive(registry.IndexOf(*a)));
+}
+
+TEST_F(RopeComponentTest, ColliderDestroyedDuringTheContactEventIsDetectableInIt) {
+    AddRope();
+    SphereCollider* sphere = AddSphere({0, 0.15f, 0.15f}, 0.12f);
+    int victim = -1;
+    bool sawDeadHandle = false, sawDeadCollider = false;
+    solver.Subscribe([&](const RopeSolver& s, std::span<const RopeContact> contacts) {
+        for (const RopeContact& c : contacts)
+            if (c.distance < 0.01f && victim < 0 && s.registry().GetCollider(c.collider).get() == sphere) {
+                victim = c.collider;
+                DestroyImmediate(sphere->gameObject());
+            }
+    });
+    solver.Subscribe([&](const RopeSolver& s, std::span<const RopeContact> contacts) {
+        for (const RopeContact& c : contacts)
+            if (c.collider == victim) {
+                sawDeadHandle = sawDeadHandle || !s.registry().IsAlive(c.collider);
+                sawDeadCollider = sawDeadCollider || !s.registry().GetCollider(c.collider);
+            }
+    });
+    for (int i = 0; i < 30 && victim < 0; ++i) Step();
+    ASSERT_GE(victim, 0) << "the rope touched the sphere";
+    EXPECT_TRUE(sawDeadHandle);
+    EXPECT_TRUE(sawDeadCollider);
+    Step(3);
+    for (const RopeContact& c : solver.contacts()) EXPECT_NE(c.collider, victim);
+}
+
+struct Listener : Cloneable<Listener> {
+    int events = 0;
+    void Awake() override {
+        RopeSolver::instance().Subscribe(
+            *this, [this](const RopeSolver&, std::span<const RopeContact>) { ++events; });
+    }
+};
+
+TEST_F(RopeComponentTest, OwnedSubscriptionEndsWithItsOwner) {
+    int outside = 0;
+    solver.Subscribe([&](const RopeSolver&, std::span<const RopeContact>) { ++outside; });
+    Listener* listener = GameObject::Create("listener")->AddComponent<Listener>();
+    Step(3);
+    const int steps = outside;
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(listener->events, steps) << "one event per fixed step";
+    DestroyImmediate(listener->gameObject());
+    Step(3);  // would call into the destroyed listener if it were kept
+    EXPECT_GT(outside, steps);
+}
+
+// The character walks away by velocity; the rope follows it in the same fixed step and, at the
+// strain floor, holds it back.
+struct Walker : Cloneable<Walker> {
+    Vector3 velocity;
+    void FixedUpdate() override { GetComponent<Rigidbody>()->velocity = velocity; }
+};
+
+TEST_F(RopeComponentTest, EndPinFollowsTheBodyAndTheStrainFloorHoldsIt) {
+    Rope* rope = AddRope(0.0f, 2.0f);
+    GameObject* character = rope->endPin->gameObject();
+    auto* body = character->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    character->AddComponent<Walker>()->velocity = {3, 0, 0};
+    float minStrain = 1e9f;
+    for (int i = 0; i < 120; ++i) {
+        Step();
+        EXPECT_EQ(rope->particlePositions()[rope->simulation().endParticle()],
+                  character->transform()->position())
+            << "pinned where the body is after this step's move";
+        minStrain = std::min(minStrain, rope->strain());
+    }
+    const float floor = rope->settings.strainFloor;
+    EXPECT_GE(minStrain, floor);
+    EXPECT_LT(rope->strain(), floor + 0.02f);
+    EXPECT_NEAR(character->transform()->position().x, -1.0f + 2.0f / floor, 0.1f);
+    EXPECT_NEAR(body->velocity.x, 0.0f, 1e-3f) << "its pull away is taken out";
+    EXPECT_EQ(rope->particlePositions()[0], rope->startPin->position());
+}
+
+TEST_F(RopeComponentTest, CursorFindsItsRopeAndPaysOutAtTheSpool) {
+    Rope* rope = AddRope(0.0f, 2.0f);
+    auto* cursor = GameObject::Create("cursor", rope->transform())->AddComponent<RopeCursor>();
+    Step();  // Start lays the rope
+    const int before = rope->particleCount();
+    const Vector3 nearCharacter = rope->particlePositions()[before - 2];
+    cursor->ChangeLength(3.0f);
+    EXPECT_FLOAT_EQ(rope->restLength(), 3.0f);
+    EXPECT_EQ(rope->particleCount(), before + 20);
+    EXPECT_EQ(cursor->rope.get(), rope);
+    EXPECT_EQ(rope->particlePositions()[rope->particleCount() - 2], nearCharacter);
+    Step(10);
+    EXPECT_GT(rope->strain(), 1.4f) << "the new rope lies slack by the spool";
+}
+
+}  // namespace
+}  // namespace pulpline::test

@@ -1,0 +1,237 @@
+// The pure-data rope: laying out, paying out and reeling in, tearing, the strain floor and
+// determinism, each driven step by step without components.
+#include "engine/rope/rope_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/rope/rope_solver.h"
+#include "rope_scenario.h"
+
+namespace pulpline::test {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// A rope on an empty floor, with its own registry and solver.
+class RopeFixture : public ::testing::Test {
+  protected:
+    ColliderRegistry registry;
+    RopeSolver solver{registry};
+    RopeSimulation rope;
+
+    void SetUp() override { solver.Add(rope); }
+    void Simulate(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) solver.Step(kStep);
+    }
+    float MaxFreeSpeed() const {
+        float m = 0.0f;
+        for (int p = 1; p < rope.particleCount(); ++p)
+            if (p != rope.endParticle()) m = std::max(m, rope.velocities()[p].magnitude());
+        return m;
+    }
+    // Elements form one chain from the spool: each starts where the previous ended.
+    void ExpectChain() const {
+        const auto e = rope.elements();
+        ASSERT_FALSE(e.empty());
+        EXPECT_EQ(e.front().particle1, 0);
+        EXPECT_EQ(e.back().particle2, rope.endParticle());
+        for (size_t i = 1; i < e.size(); ++i) EXPECT_EQ(e[i].particle1, e[i - 1].particle2) << i;
+    }
+};
+
+TEST_F(RopeFixture, SlackRopeLiesOnTheFloorAtItsRestLength) {
+    rope.Build({0, 0.05f, 0}, {2, 0.05f, 0}, 3.0f);
+    EXPECT_NEAR(rope.CalculateLength(), 3.0f, 0.01f) << "laid out unstretched";
+    Simulate(2.0f);
+    EXPECT_NEAR(rope.CalculateLength(), rope.restLength(), 0.03f);
+    EXPECT_NEAR(rope.restLength(), 3.0f, 1e-4f);
+    const float r = rope.settings().particleRadius;
+    for (int p = 1; p < rope.endParticle(); ++p) EXPECT_NEAR(rope.positions()[p].y, r, 1e-3f) << p;
+    EXPECT_LT(MaxFreeSpeed(), 0.05f) << "at rest";
+}
+
+TEST_F(RopeFixture, BuildLaysStraightWhenNotLongerThanTheGap) {
+    rope.Build({0, 0.06f, 0}, {1, 0.06f, 0}, 1.0f);
+    EXPECT_EQ(rope.particleCount(), 21);
+    for (Vector3 p : rope.positions()) EXPECT_NEAR(p.z, 0.0f, 1e-6f);
+    ExpectChain();
+}
+
+TEST_F(RopeFixture, PayingOutFollowsTheDragAtTheSpoolEnd) {
+    const Vector3 spool{0, 0.05f, 0};
+    rope.Build(spool, {0, 0.05f, 1.0f}, 1.0f);
+    const int before = rope.particleCount();
+    Vector3 end{0, 0.05f, 1.0f};
+    float minStrain = 1e9f, maxStrain = 0.0f;
+    for (int i = 0; i < 100; ++i) {  // 2 s at 4 units/s
+        end.z += 4.0f * kStep;
+        rope.SetEndTarget(end);
+        solver.Step(kStep);
+        if (i >= 5) {
+            minStrain = std::min(minStrain, rope.strain());
+            maxStrain = std::max(maxStrain, rope.strain());
+        }
+        rope.ChangeLength(rope.CalculateLength());
+        for (Vector3 p : rope.positions()) {
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            ASSERT_GE(p.y, 0.0f);
+        }
+    }
+    // One step of drag is the most the rope runs ahead of its rest length.
+    EXPECT_GT(minStrain, 0.9f);
+    EXPECT_LT(maxStrain, 1.05f);
+    EXPECT_GT(rope.strain(), 0.98f);
+    EXPECT_NEAR(rope.restLength(), 9.0f, 0.2f);
+    EXPECT_GT(rope.particleCount(), before + 150);
+    ExpectChain();
+    // New rope comes off the spool: the particle after it is never far from it.
+    EXPECT_LT(Vector3::Distance(rope.positions()[1], spool), 2.0f * rope.settings().spacing);
+}
+
+// Changing the length only ever touches the spool end: every other particle keeps its place and
+// every other element its full spacing.
+TEST_F(RopeFixture, ChangeLengthAddsAndRemovesParticlesOnlyNextToTheSpool) {
+    const float spacing = rope.settings().spacing;
+    struct Case {
+        float length;
+        float expectedRest;
+    };
+    const Case cases[] = {{2.3f, 2.3f}, {2.31f, 2.31f},         {4.0f, 4.0f}, {1.02f, 1.02f},
+                          {1.0f, 1.0f}, {0.0f, 0.5f * spacing}, {0.8f, 0.8f}};
+    rope.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::vector<Vector3> before(rope.positions().begin(), rope.positions().end());
+        const int oldCount = rope.particleCount();
+        rope.ChangeLength(c.length);
+        EXPECT_NEAR(rope.restLength(), c.expectedRest, 1e-4f);
+        ExpectChain();
+        const auto e = rope.elements();
+        EXPECT_GE(e[0].restLength, 0.5f * spacing - 1e-5f);
+        EXPECT_LE(e[0].restLength, 1.5f * spacing + 1e-5f);
+        float sum = 0.0f;
+        for (size_t i = 0; i < e.size(); ++i) {
+            sum += e[i].restLength;
+            if (i > 0) {
+                EXPECT_FLOAT_EQ(e[i].restLength, spacing);
+            }
+        }
+        EXPECT_NEAR(sum, rope.restLength(), 1e-4f);
+        // Matched from the character's end, the particles that stayed did not move.
+        const int kept = std::min(oldCount, rope.particleCount()) - 1;
+        for (int k = 0; k < kept; ++k)
+            EXPECT_EQ(rope.positions()[rope.particleCount() - 1 - k], before[oldCount - 1 - k]) << k;
+        EXPECT_EQ(rope.positions()[0], before[0]);
+    }
+}
+
+TEST_F(RopeFixture, TornRopeSeparatesAndBothHalvesStaySteady) {
+    rope.Build({0, 0.06f, 0}, {4, 0.06f, 0}, 4.0f);
+    Simulate(0.2f);
+    const int elements = static_cast<int>(rope.elements().size());
+    const int middle = elements / 2;
+    const int joined = rope.elements()[middle].particle2;
+    rope.Tear(middle);
+    rope.RebuildConstraintsFromElements();
+    EXPECT_EQ(static_cast<int>(rope.elements().size()), elements) << "element indices stay valid";
+    const int loose = rope.elements()[middle].particle2;
+    EXPECT_NE(loose, joined);
+    for (int i = 0; i < elements; ++i) {
+        if (i != middle) {
+            EXPECT_NE(rope.elements()[i].particle2, loose);
+        }
+    }
+    EXPECT_EQ(rope.ConstrainPinTarget({50, 0, 0}), (Vector3{50, 0, 0})) << "a torn rope holds nobody back";
+
+    // Pull the character end on by a unit: only its half follows.
+    Vector3 end{4, 0.06f, 0};
+    for (int i = 0; i < 25; ++i) {
+        end.x += 2.0f * kStep;
+        rope.SetEndTarget(end);
+        solver.Step(kStep);
+    }
+    auto halfLengths = [&](float& first, float& second, float& firstRest, float& secondRest) {
+        first = second = firstRest = secondRest = 0.0f;
+        for (int i = 0; i < elements; ++i) {
+            const RopeElement& e = rope.elements()[i];
+            const float len = Vector3::Distance(rope.positions()[e.particle1], rope.positions()[e.particle2]);
+            (i <= middle ? first : second) += len;
+            (i <= middle ? firstRest : secondRest) += e.restLength;
+        }
+    };
+    float first, second, firstRest, secondRest;
+    EXPECT_GT(Vector3::Distance(rope.positions()[loose], rope.positions()[joined]), 0.8f)
+        << "the halves moved apart";
+    halfLengths(first, second, firstRest, secondRest);
+    EXPECT_NEAR(first, firstRest, 0.02f) << "the spool's half was left alone";
+
+    // Rebuilt, both halves come to rest without stretching (a trailing end may fold: rope does not push).
+    Simulate(2.0f);
+    EXPECT_LT(MaxFreeSpeed(), 0.05f);
+    halfLengths(first, second, firstRest, secondRest);
+    EXPECT_NEAR(first, firstRest, 0.02f);
+    EXPECT_LE(second, secondRest + 0.02f);
+    for (Vector3 p : rope.positions()) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
+}
+
+TEST_F(RopeFixture, StrainFloorLimitsHowFarTheEndMayGo) {
+    rope.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+    const float floor = rope.settings().strainFloor;
+    // Near the start the rope is slack: anything goes.
+    EXPECT_EQ(rope.ConstrainPinTarget({1.0f, 0.06f, 0.5f}), (Vector3{1.0f, 0.06f, 0.5f}));
+    // Far away, the end stops where the straight rope is stretched to the floor (just inside it).
+    const Vector3 held = rope.ConstrainPinTarget({10, 0.06f, 0});
+    EXPECT_NEAR(held.x, 2.0f / floor, 0.05f);
+    EXPECT_LE(held.x, 2.0f / floor);
+    EXPECT_NEAR(held.z, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(held.y, 0.06f) << "held back along the floor only";
+
+    rope.SetEndPinned(false);
+    EXPECT_EQ(rope.ConstrainPinTarget({10, 0.06f, 0}), (Vector3{10, 0.06f, 0}));
+    rope.SetEndPinned(true);
+    rope.settings().strainFloor = 0.0f;
+    EXPECT_EQ(rope.ConstrainPinTarget({10, 0.06f, 0}), (Vector3{10, 0.06f, 0}));
+}
+
+TEST_F(RopeFixture, StrainStaysAboveTheFloorWhenDraggedAway) {
+    rope.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+    Vector3 end{2, 0.06f, 0};
+    for (int i = 0; i < 150; ++i) {
+        end = rope.ConstrainPinTarget(end + Vector3{5.0f * kStep, 0, 0.5f * kStep});
+        rope.SetEndTarget(end);
+        solver.Step(kStep);
+        ASSERT_GE(rope.strain(), rope.settings().strainFloor) << i;
+    }
+    EXPECT_LT(rope.strain(), rope.settings().strainFloor + 0.02f);
+}
+
+std::uint64_t Hash(std::span<const Vector3> xs) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (Vector3 v : xs) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &v, sizeof bits);
+        for (std::uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+TEST(RopeDeterminism, SameInputsGiveIdenticalPositionsAfterAThousandSteps) {
+    auto run = [](float speed) {
+        WrapScenario scene;
+        int steps = 0;
+        scene.Run({.speed = speed, .awaySeconds = 20.0f, .maxRest = 5.0f}, [&](WrapScenario&) { ++steps; });
+        EXPECT_GE(steps, 1000);
+        return Hash(scene.rope.positions());
+    };
+    const std::uint64_t first = run(3.0f);
+    EXPECT_EQ(run(3.0f), first);
+    EXPECT_NE(run(3.01f), first) << "the hash does see the positions";
+}
+
+}  // namespace
+}  // namespace pulpline::test

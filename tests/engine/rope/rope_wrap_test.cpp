@@ -1,0 +1,77 @@
+// The rope round a fruit's ring: it must wrap without slipping through, squeeze when pulled, hold at
+// its length cap and follow the ring as it shrinks.
+#include <gtest/gtest.h>
+
+#include "rope_scenario.h"
+
+namespace pulpline::test {
+namespace {
+
+TEST(RopeWrap, WalkedRoundAtThreeUnitsPerSecondWrapsTightWithoutPassingThrough) {
+    WrapScenario scene;
+    const WrapStats st = scene.Run({.speed = 3.0f});
+    EXPECT_TRUE(st.finite);
+    EXPECT_GE(st.maxTouched, 9) << "nine ring spheres touched in the same step";
+    EXPECT_EQ(st.passThroughs, 0);
+    EXPECT_LT(st.minStrain, 0.8f) << "pulled tight enough to squeeze";
+    EXPECT_GE(st.minFreeHeight, scene.rope.settings().particleRadius - 1e-4f);
+}
+
+class RopeWrapSpeed : public ::testing::TestWithParam<float> {};
+
+TEST_P(RopeWrapSpeed, NeverPassesThroughTheRing) {
+    WrapScenario scene;
+    const WrapStats st = scene.Run({.speed = GetParam()});
+    EXPECT_TRUE(st.finite);
+    EXPECT_EQ(st.passThroughs, 0);
+    EXPECT_GE(st.maxTouched, 9);
+    EXPECT_GE(st.touchedAtEnd, 9) << "still wrapped after pulling away";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, RopeWrapSpeed, ::testing::Values(1.0f, 5.0f));
+
+// With the rest length capped during the wrap, pulling on would stretch the rope through the ring;
+// the strain floor holds the character back instead.
+TEST(RopeWrap, AtTheLengthCapTheStrainFloorHoldsTheCharacter) {
+    for (float speed : {3.0f, 5.0f}) {
+        SCOPED_TRACE(speed);
+        WrapScenario scene;
+        const WrapStats st = scene.Run({.speed = speed, .awaySeconds = 3.0f, .maxRest = 5.0f});
+        const float floor = scene.rope.settings().strainFloor;
+        EXPECT_GE(st.minStrain, floor);
+        EXPECT_LT(st.minStrainAway, floor + 0.03f) << "the floor was actually reached";
+        EXPECT_GE(st.touchedAtEnd, 9);
+        EXPECT_EQ(st.passThroughs, 0);
+        EXPECT_LE(st.maxSpeed, 10.0f);
+        EXPECT_TRUE(st.finite);
+    }
+}
+
+TEST(RopeWrap, ShrinkingRingIsFollowedInward) {
+    WrapScenario scene;
+    float radiusBefore = 0.0f;
+    const WrapRun run{.speed = 3.0f, .awaySeconds = 3.0f, .shrinkSeconds = 1.5f};
+    const WrapStats st = scene.Run(run, [&](WrapScenario& s) {
+        // The touch radius in the last step before the holder starts shrinking.
+        if (s.holderScale == 1.0f) {
+            float sum = 0.0f;
+            int n = 0;
+            for (const RopeContact& c : s.solver.contacts())
+                if (c.distance < 0.01f && s.IsRing(c.collider)) {
+                    const Vector3 p = s.rope.positions()[c.particle];
+                    sum += std::sqrt(p.x * p.x + p.z * p.z);
+                    ++n;
+                }
+            if (n) radiusBefore = sum / static_cast<float>(n);
+        }
+    });
+    EXPECT_FLOAT_EQ(scene.holderScale, 0.6f);
+    EXPECT_GE(st.touchedAtEnd, 9);
+    EXPECT_EQ(st.passThroughs, 0);
+    // Touching particles sit on the ring's outside: 0.6 * (0.6 + 0.12) + 0.06 = 0.49 once shrunk.
+    EXPECT_GT(radiusBefore, 0.7f);
+    EXPECT_LT(st.touchRadiusAtEnd, 0.55f);
+}
+
+}  // namespace
+}  // namespace pulpline::test
