@@ -1,0 +1,168 @@
+#include "game/content/menus_builder.h"
+
+#include <string>
+
+#include "engine/object/game_object.h"
+#include "engine/object/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/floating_joystick.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_label.h"
+#include "game/core/game_manager.h"
+#include "game/ui/menu_manager.h"
+
+namespace pulpline {
+
+namespace {
+
+// Canvas units: the canvas is 1080 wide and at least 1920 tall.
+constexpr float kTitleSize = 110.0f;
+constexpr float kLabelSize = 72.0f;
+const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};  // outline behind white text
+
+GameObject* Element(const char* name, GameObject* parent) {
+    GameObject* g = GameObject::Create(name, parent->transform());
+    g->AddComponent<RectTransform>();
+    return g;
+}
+
+GameObject* Panel(const char* name, GameObject* canvas, Color background) {
+    GameObject* g = Element(name, canvas);
+    g->GetComponent<RectTransform>()->Fill();
+    if (background.a > 0.0f) {
+        auto* img = g->AddComponent<Image>();
+        img->color = background;
+    }
+    g->SetActive(false);
+    return g;
+}
+
+Text* Label(const char* name, GameObject* parent, const std::string& value, float size, Vector2 anchor,
+            Vector2 box, Vector2 offset = {}) {
+    GameObject* g = Element(name, parent);
+    g->GetComponent<RectTransform>()->Anchor(anchor, box, offset);
+    auto* t = g->AddComponent<Text>();
+    t->text = value;
+    t->fontSize = size;
+    t->bold = true;
+    t->outlineColor = kInk;
+    t->outlineWidth = size * 0.06f;
+    return t;
+}
+
+Image* Picture(const char* name, GameObject* parent, const char* sprite, Color color, Vector2 anchor,
+               Vector2 box, Vector2 offset = {}) {
+    GameObject* g = Element(name, parent);
+    g->GetComponent<RectTransform>()->Anchor(anchor, box, offset);
+    auto* img = g->AddComponent<Image>();
+    img->sprite = sprite;
+    img->color = color;
+    img->preserveAspect = true;
+    return img;
+}
+
+// A rounded button with a caption; `handler` looks the menus up when pressed, so the binding survives
+// cloning and reloads.
+Button* MakeButton(const char* name, GameObject* parent, const char* caption, Color color, Vector2 anchor,
+                   void (MenuManager::*handler)(), Text** captionOut = nullptr) {
+    GameObject* g = Element(name, parent);
+    g->GetComponent<RectTransform>()->Anchor(anchor, {560, 170});
+    auto* img = g->AddComponent<Image>();
+    img->sprite = "rounded";
+    img->color = color;
+    auto* button = g->AddComponent<Button>();
+    button->onClick.AddListener([handler] {
+        if (MenuManager* menus = MenuManager::instance()) (menus->*handler)();
+    });
+    Text* t = Label("Caption", g, caption, kLabelSize, {0.5f, 0.5f}, {520, 150});
+    t->outlineWidth = 0.0f;
+    if (captionOut) *captionOut = t;
+    return button;
+}
+
+}  // namespace
+
+MenuManager* BuildMenus() {
+    // Game states first: its creation step may erase the store the menus read before their first frame.
+    GameObject* gameObject = GameObject::Create("GameManager");
+    gameObject->SetActive(false);
+    auto* game = gameObject->AddComponent<GameManager>();
+    game->mainSceneId = 1;
+    game->deleteData = false;
+    game->uiDelayTime = 2.0f;  // long enough to see the rope snap, short enough to feel instant
+    gameObject->SetActive(true);
+
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<Canvas>();
+
+    // Menu panel: not shown by the game itself, kept for a title screen.
+    GameObject* menu = Panel("MenuPanel", canvasObject, Color::Rgb(255, 236, 200, 235));
+    Label("Title", menu, "Pulpline", 160.0f, {0.5f, 0.68f}, {1000, 220});
+    MakeButton("PlayButton", menu, "Play", Color::Rgb(90, 200, 110), {0.5f, 0.38f}, &MenuManager::PlayGame);
+
+    // Gameplay panel: the level label on top, the hint, and the joystick over the lower two thirds.
+    GameObject* play = Panel("GamePlayPanel", canvasObject, Color::clear());
+    Text* level = Label("LevelLabel", play, "Level 1", kLabelSize, {0.5f, 1.0f}, {700, 120}, {0, -150});
+    GameObject* tutorial = Element("TutorialPanel", play);
+    tutorial->GetComponent<RectTransform>()->Fill();
+    Label("Hint", tutorial, "Drag to move", 68.0f, {0.5f, 0.34f}, {900, 110});
+    Picture("Hand", tutorial, "hand", Color::white(), {0.5f, 0.22f}, {180, 180});
+    Image* track =
+        Picture("HandTrack", tutorial, "rounded", Color{1, 1, 1, 0.35f}, {0.5f, 0.22f}, {420, 24}, {0, -110});
+    track->preserveAspect = false;
+    GameObject* joystickArea = Element("Joystick", play);
+    joystickArea->GetComponent<RectTransform>()->Stretch({0, 0}, {1, 2.0f / 3.0f});
+    auto* joystick = joystickArea->AddComponent<FloatingJoystick>();
+    joystick->radius = 140.0f;
+
+    // Game-over panel.
+    GameObject* over = Panel("GameOverPanel", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.55f});
+    Label("Title", over, "Level Failed", kTitleSize, {0.5f, 0.62f}, {1000, 170});
+    MakeButton("ReplayButton", over, "Retry", Color::Rgb(255, 120, 70), {0.5f, 0.4f},
+               &MenuManager::ReplayLevel);
+
+    // Finished panel: the gift meter grows a quarter with every win.
+    GameObject* finished = Panel("GameFinishedPanel", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.45f});
+    Label("Title", finished, "Level Complete!", kTitleSize, {0.5f, 0.76f}, {1000, 170});
+    Picture("GiftShadow", finished, "gift", Color{0.2f, 0.2f, 0.25f, 0.55f}, {0.5f, 0.54f}, {380, 380});
+    Image* gift = Picture("GiftMeter", finished, "gift", Color::Rgb(255, 200, 60), {0.5f, 0.54f}, {380, 380});
+    gift->type = Image::Type::Filled;
+    gift->fillMethod = Image::FillMethod::Horizontal;
+    gift->fillAmount = 0.0f;
+    Text* header = Label("Percent", finished, "0%", 84.0f, {0.5f, 0.42f}, {500, 120});
+    Text* caption = nullptr;
+    MakeButton("NextButton", finished, "Next", Color::Rgb(90, 200, 110), {0.5f, 0.27f},
+               &MenuManager::NextLevel, &caption);
+
+    // Collect pop-up, over everything; its button moves on, since a gift level never finishes.
+    GameObject* popUp = Panel("CollectPopUp", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.6f});
+    Picture("Card", popUp, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, 1000})->preserveAspect =
+        false;
+    Label("Title", popUp, "You got a gift!", 84.0f, {0.5f, 0.66f}, {800, 130});
+    Image* collect = Picture("GiftPicture", popUp, "gift", Color::white(), {0.5f, 0.52f}, {420, 420});
+    MakeButton("ContinueButton", popUp, "Continue", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
+               &MenuManager::NextLevel);
+
+    GameObject* menusObject = GameObject::Create("MenuManager");
+    auto* menus = menusObject->AddComponent<MenuManager>();
+    menus->menuPanel = menu;
+    menus->gamePlayPanel = play;
+    menus->gameOverPanel = over;
+    menus->gameFinishedPanel = finished;
+    menus->usingJoystickControl = true;
+    menus->floatingJoystick = joystick;
+    menus->collectPopUp = popUp;
+    menus->collectImage = collect;
+    for (int id = 0; id < 5; ++id)
+        menus->giftSpritesList.push_back({id, Sprite("gift_" + std::to_string(id))});
+    menus->giftImage = gift;
+    menus->headerText = header;
+    menus->buttonText = caption;
+    menus->tutorialPanel = tutorial;
+    menus->levelTMP = level;
+    return menus;
+}
+
+}  // namespace pulpline
