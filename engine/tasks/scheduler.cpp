@@ -33,7 +33,10 @@ TaskHandle Scheduler::Start(Entry entry) {
     if (!entry.coroutine) return {};
     entry.id = nextId_++;
     // Waits started now count from the current frame's time, not the last task phase's.
-    if (Runtime* rt = Runtime::Current()) now_ = rt->time().time;
+    if (Runtime* rt = Runtime::Current()) {
+        now_ = rt->time().time;
+        entry.startFrame = rt->time().frameCount;
+    }
     const TaskHandle handle{entry.id};
     entries_.push_back(std::move(entry));
     if (!Advance(entries_.size() - 1, now_)) {
@@ -74,16 +77,21 @@ bool Scheduler::Advance(size_t index, float now) {
 
 void Scheduler::Step(float now) {
     now_ = now;
+    // A task started earlier in this frame (Start, Update, a timed call) has taken its first step
+    // already; stepping it again now would run two steps in one frame.
+    Runtime* rt = Runtime::Current();
+    const int frame = rt ? rt->time().frameCount : -2;
     const size_t count = entries_.size();  // tasks started during this phase wait for the next frame
     for (size_t i = 0; i < count; ++i) {
         Entry& e = entries_[i];
-        if (e.killed) continue;
+        if (e.killed || e.startFrame == frame) continue;
         if (ShouldStop(e)) {
             e.killed = true;
             continue;
         }
         const auto wait = e.coroutine.promise().wait;
-        if (wait == Task::promise_type::Wait::Seconds && now < e.resumeAt) continue;
+        // Same slack as timed calls, so float rounding of the clock never costs a wait a frame.
+        if (wait == Task::promise_type::Wait::Seconds && now + 1e-6f < e.resumeAt) continue;
         Advance(i, now);
     }
     Sweep();

@@ -44,6 +44,7 @@ private:
         Ref<Component> owner;
         bool hasOwner = false;
         float resumeAt = 0.0f;  // for second waits
+        int startFrame = -1;    // frame it was started in; its next step belongs to a later frame
         bool killed = false;
     };
 
