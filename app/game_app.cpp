@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/headless/scripted_input.h"
+#include "engine/analytics/analytics.h"
+#include "engine/analytics/json_lines_transport.h"
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
@@ -55,6 +57,8 @@ int RunGame(const Options& o, std::ostream& out) {
     config.screenHeight = o.screenHeight;
     Runtime rt(config);
     rt.SetPrefs(std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json"));
+    rt.Service<Analytics>().AddTransport(
+        std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
 
     ScriptedInput script;
     if (!o.inputScript.empty()) {
