@@ -124,6 +124,7 @@ float ParticleSystem::EmitterScale() const {
 }
 
 void ParticleSystem::Spawn(int count) {
+    EnsureCapacity();  // a no-op unless maxParticles changed since the arrays were sized
     const int room = static_cast<int>(position_.size()) - count_;
     count = std::min(count, room);
     if (count <= 0) return;

@@ -83,6 +83,9 @@ TEST_F(ParticleSystemTest, CapacityCapsBirthsAndDeathsFreeSlots) {
     EXPECT_EQ(ps->particleCount(), 0);
     ps->Emit(3);
     EXPECT_EQ(ps->particleCount(), 3);
+    ps->maxParticles = 5;  // a new capacity applies to the next births, keeping the live ones
+    ps->Emit(10);
+    EXPECT_EQ(ps->particleCount(), 5);
 }
 
 TEST_F(ParticleSystemTest, StartValuesComeFromTheirRangesAndRepeatWithTheSeed) {
