@@ -4,6 +4,8 @@
 #include "engine/object/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "game/content/effects_pool_builder.h"
+#include "game/content/menus_builder.h"
 #include "game/utils/coroutine_utils.h"
 
 namespace pulpline {
@@ -11,6 +13,8 @@ namespace pulpline {
 void BuildMainScene() {
     BuildCameraAndLight();
     BuildUtilities();
+    BuildMenus();
+    BuildEffectsPool();
 }
 
 void BuildCameraAndLight() {
