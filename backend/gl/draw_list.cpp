@@ -298,8 +298,8 @@ void DrawListBuilder::AddLines(DrawList& out) {
                 if (side.sqrMagnitude() < 0.5f) side = Vector3::right();
                 const float half = lr->WidthAt(s) * 0.5f;
                 const Color c = lr->colorGradient.Evaluate(s);
-                vertex(tubePoints_[i] - side * half, Vector3::up(), along, 0.0f, c);
-                vertex(tubePoints_[i] + side * half, Vector3::up(), along, 1.0f, c);
+                vertex(tubePoints_[i] - side * half, Vector3::up(), s, 0.0f, c);
+                vertex(tubePoints_[i] + side * half, Vector3::up(), s, 1.0f, c);
             }
             for (int i = 0; i + 1 < n; ++i) {
                 const uint32_t a = it.firstVertex + 2 * i;
@@ -310,8 +310,8 @@ void DrawListBuilder::AddLines(DrawList& out) {
             constexpr int S = kTubeSides;
             Vector3 normal = AnyPerpendicular(tangentAt(0));
             int rings = 0;
-            auto ring = [&](Vector3 centre, Vector3 t, Vector3 nrm, float radius, float axial, float along,
-                            Color c) {
+            // uv.x runs 0..1 along the line (so "_FillAmount" reveals a share of it), uv.y around it.
+            auto ring = [&](Vector3 centre, Vector3 t, Vector3 nrm, float radius, float axial, float s, Color c) {
                 // axial: -1..1, how far the ring's normals lean along the tangent (end caps).
                 const Vector3 b = Vector3::Cross(t, nrm);
                 const float lean = std::sqrt(std::max(0.0f, 1.0f - axial * axial));
@@ -319,8 +319,7 @@ void DrawListBuilder::AddLines(DrawList& out) {
                     const float a = 2.0f * kPi * static_cast<float>(j) / S;
                     const Vector3 dir = nrm * std::cos(a) + b * std::sin(a);
                     const Vector3 nn = dir * lean + t * axial;
-                    vertex(centre + nn * radius, nn, along / std::max(radius * 2.0f * kPi, 1e-4f),
-                           static_cast<float>(j) / S, c);
+                    vertex(centre + nn * radius, nn, s, static_cast<float>(j) / S, c);
                 }
                 ++rings;
             };
@@ -338,15 +337,14 @@ void DrawListBuilder::AddLines(DrawList& out) {
                 Vector3 nn = normal - t * Vector3::Dot(normal, t);
                 normal = nn.sqrMagnitude() > 1e-8f ? nn.normalized() : AnyPerpendicular(t);
                 const float s = along / total;
-                ring(tubePoints_[i], t, normal, lr->WidthAt(s) * 0.5f, 0.0f, along,
-                     lr->colorGradient.Evaluate(s));
+                ring(tubePoints_[i], t, normal, lr->WidthAt(s) * 0.5f, 0.0f, s, lr->colorGradient.Evaluate(s));
             }
             const Color c1 = lr->colorGradient.Evaluate(1.0f);
             const float r1 = lr->WidthAt(1.0f) * 0.5f;
             const Vector3 t1 = tangentAt(n - 1);
             for (int k = kCapRings - 1; k >= 0; --k) {
                 const float phi = static_cast<float>(k) / kCapRings * kPi * 0.5f;
-                ring(tubePoints_[n - 1], t1, normal, r1, std::cos(phi), along, c1);
+                ring(tubePoints_[n - 1], t1, normal, r1, std::cos(phi), 1.0f, c1);
             }
             for (int i = 0; i + 1 < rings; ++i)
                 for (int j = 0; j < S; ++j) {

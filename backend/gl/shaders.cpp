@@ -33,7 +33,7 @@ out vec4 vEmission;
 out vec4 vPattern;
 out vec4 vMisc;
 out vec4 vShadow;
-out vec2 vSeed;
+flat out vec2 vSeed;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -70,7 +70,7 @@ in vec4 vEmission;
 in vec4 vPattern;
 in vec4 vMisc;
 in vec4 vShadow;
-in vec2 vSeed;
+flat in vec2 vSeed;
 
 uniform int uPattern;
 uniform vec3 uToLight;
@@ -130,21 +130,23 @@ vec2 pattern(vec2 uv, vec2 raw) {
     } else if (uPattern == 7) {  // splat: a blob with lobes and a few droplets, seeded by the offset
         vec2 p = (raw - 0.5) * 2.0;
         // The "_BaseMap" offset picks the splash's shape.
-        float seed = vSeed.x * 7.31 + vSeed.y * 3.17;
+        float seed = floor((vSeed.x * 7.31 + vSeed.y * 3.17) * 64.0 + 0.5) / 64.0;
         float a = atan(p.y, p.x);
-        float r = 0.58 + 0.09 * sin(a * 5.0 + seed) + 0.06 * sin(a * 9.0 + seed * 2.3) + 0.04 * sin(a * 13.0 - seed);
+        float r = 0.6 + 0.07 * sin(a * 3.0 + seed) + 0.05 * sin(a * 5.0 + seed * 2.3) +
+                  0.025 * sin(a * 8.0 - seed * 1.3);
         float body = 1.0 - aastep(r, length(p));
         float drops = 0.0;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             float fi = float(i);
-            float ang = fi * 1.2566 + seed * 1.7 + hash(vec2(fi, seed)) * 0.8;
-            vec2 c = vec2(cos(ang), sin(ang)) * (0.78 + 0.14 * hash(vec2(seed, fi)));
-            drops = max(drops, 1.0 - aastep(0.05 + 0.05 * hash(vec2(fi * 3.1, seed)), length(p - c)));
+            float ang = fi * 1.0472 + seed * 1.7 + (hash(vec2(fi, seed)) - 0.5) * 0.9;
+            vec2 c = vec2(cos(ang), sin(ang)) * (0.74 + 0.18 * hash(vec2(seed, fi)));
+            float rad = 0.045 + 0.05 * hash(vec2(fi * 3.1, seed));
+            drops = max(drops, 1.0 - aastep(rad, length(p - c)));
         }
         float cover = max(body, drops);
         // A lighter middle, as a puddle catches the light.
         float mid = 1.0 - smoothstep(0.0, r * 0.8, length(p));
-        return vec2(mid * 0.35, cover);
+        return vec2(mid * 0.15, cover);
     }
     return vec2(0.0, 1.0);
 }
@@ -188,16 +190,16 @@ void main() {
         float visible = mix(1.0, shadowAt(n), uShadowStrength);
         vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(uToLight + v);
-        float power = exp2(2.0 + 9.0 * smoothness);
-        float spec = pow(max(dot(n, h), 0.0), power) * (0.08 + 0.6 * smoothness) * step(0.0, ndl);
+        float power = exp2(3.0 + 8.0 * smoothness);
+        float spec = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
         vec3 specColor = mix(vec3(1.0), base, metallic);
         color = base * (hemi + uLightColor * diffuse * visible * 0.85) * (1.0 - 0.5 * metallic) +
                 specColor * uLightColor * spec * visible + hemi * rim * (1.0 - 0.5 * metallic);
     }
     color += toLinear(vEmission.rgb);
-    // A gentle shoulder keeps bright fruit saturated instead of clipping to white.
-    color = color / (1.0 + max(color - 0.8, vec3(0.0)) * 0.6);
+    // A gentle shoulder keeps bright fruit saturated instead of clipping to white (unlit stays exact).
+    if (vMisc.w < 0.5) color = color / (1.0 + max(color - 0.8, vec3(0.0)) * 0.6);
     vec3 display = toDisplay(color);
     if (uFog.z > 0.5) {
         float f = clamp((length(vWorld - uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);

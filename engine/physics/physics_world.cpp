@@ -196,7 +196,10 @@ void PhysicsWorld::ResolveBody(Rigidbody& body, int bodyIndex, float dt) {
         const float keep = -vn > body.bounceThreshold ? body.bounciness : 0.0f;
         body.velocity -= n * (vn * (1.0f + keep));
     };
+    // Colliders and the floor are resolved together, pass after pass, so a body wedged between a
+    // round obstacle and the floor is not pushed back into one by the other.
     Vector3 offset;
+    bool onFloor = false;
     for (int pass = 0; pass < kResolvePasses; ++pass) {
         bool pushed = false;
         for (auto& [shape, slot] : ownShapes_) {
@@ -215,26 +218,30 @@ void PhysicsWorld::ResolveBody(Rigidbody& body, int bodyIndex, float dt) {
                 pushed = true;
             }
         }
+        if (floorEnabled) {
+            float lowest = Mathf::Infinity;
+            for (auto& [shape, slot] : ownShapes_) lowest = std::min(lowest, Translated(shape, offset).bounds().min.y);
+            if (lowest <= floorHeight + 1e-4f) {
+                onFloor = true;
+                if (lowest < floorHeight) {
+                    offset.y += floorHeight - lowest;
+                    pushed = true;
+                }
+                bounce(Vector3::up());
+            }
+        }
         if (!pushed) break;
     }
 
-    body.grounded_ = false;
-    if (floorEnabled) {
-        float lowest = Mathf::Infinity;
-        for (auto& [shape, slot] : ownShapes_)
-            lowest = std::min(lowest, Translated(shape, offset).bounds().min.y);
-        if (lowest <= floorHeight + 1e-4f) {
-            offset.y += std::max(0.0f, floorHeight - lowest);
-            body.grounded_ = true;
-            bounce(Vector3::up());
-            // Sliding friction from the body's weight.
-            Vector3 flat{body.velocity.x, 0.0f, body.velocity.z};
-            const float speed = flat.magnitude();
-            const float loss = body.friction * std::fabs(gravity.y) * dt;
-            flat = speed > loss ? flat * ((speed - loss) / speed) : Vector3::zero();
-            body.velocity.x = flat.x;
-            body.velocity.z = flat.z;
-        }
+    body.grounded_ = onFloor;
+    if (onFloor) {
+        // Sliding friction from the body's weight.
+        Vector3 flat{body.velocity.x, 0.0f, body.velocity.z};
+        const float speed = flat.magnitude();
+        const float loss = body.friction * std::fabs(gravity.y) * dt;
+        flat = speed > loss ? flat * ((speed - loss) / speed) : Vector3::zero();
+        body.velocity.x = flat.x;
+        body.velocity.z = flat.z;
     }
     if (offset.sqrMagnitude() > 0.0f) t->SetPosition(t->position() + offset);
 }

@@ -64,8 +64,11 @@ struct Builder {
     }
 };
 
-Vector3 SpherePoint(float u, float v) {  // u around 0..1, v from the bottom pole 0 to the top pole 1
-    const float phi = u * 2.0f * kPi, theta = v * kPi;
+// Angle of step i of n around a circle; the last step lands exactly on the first, so seams close.
+float Around(int i, int n) { return 2.0f * kPi * static_cast<float>(i % n) / static_cast<float>(n); }
+
+Vector3 SpherePoint(float phi, float v) {  // phi around, v from the bottom pole 0 to the top pole 1
+    const float theta = v * kPi;
     return {-std::sin(theta) * std::cos(phi), -std::cos(theta), -std::sin(theta) * std::sin(phi)};
 }
 
@@ -208,7 +211,7 @@ std::shared_ptr<Mesh> Mesh::Ellipsoid(Vector3 r, int segments, int rings) {
     for (int j = 0; j <= rings; ++j)
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments, v = static_cast<float>(j) / rings;
-            const Vector3 s = SpherePoint(u, v);
+            const Vector3 s = SpherePoint(Around(i, segments), v);
             const Vector3 n{s.x / r.x, s.y / r.y, s.z / r.z};
             b.Vertex(Vector3::Scale(s, r), n, {u, v});
         }
@@ -284,7 +287,7 @@ namespace {
 void Cap(Builder& b, float radius, float y, float up, int segments) {
     const uint32_t centre = b.Vertex({0, y, 0}, {0, up, 0}, {0.5f, 0.5f});
     for (int i = 0; i <= segments; ++i) {
-        const float a = static_cast<float>(i) / segments * 2.0f * kPi;
+        const float a = Around(i, segments);
         b.Vertex({std::cos(a) * radius, y, std::sin(a) * radius}, {0, up, 0},
                  {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
@@ -297,7 +300,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
     Builder b("Cylinder");
     for (int j = 0; j <= 1; ++j)
         for (int i = 0; i <= segments; ++i) {
-            const float u = static_cast<float>(i) / segments, a = u * 2.0f * kPi;
+            const float u = static_cast<float>(i) / segments, a = Around(i, segments);
             const Vector3 n{std::cos(a), 0, std::sin(a)};
             b.Vertex({n.x * radius, (j - 0.5f) * height, n.z * radius}, n, {u, static_cast<float>(j)});
         }
@@ -314,7 +317,7 @@ std::shared_ptr<Mesh> Mesh::Cone(float radius, float height, int segments) {
     for (int j = 0; j <= 1; ++j)
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments,
-                        a = (u + (j ? 0.5f / segments : 0.0f)) * 2.0f * kPi;
+                        a = Around(i, segments) + (j ? kPi / segments : 0.0f);
             const Vector3 n{std::cos(a), slope, std::sin(a)};
             const float r = j ? 0.0f : radius;
             b.Vertex({std::cos(a) * r, (j - 0.5f) * height, std::sin(a) * r}, n, {u, static_cast<float>(j)});
@@ -337,7 +340,7 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
                             : static_cast<float>(j) / (2 * rings);
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments;
-            const Vector3 s = SpherePoint(u, v);
+            const Vector3 s = SpherePoint(Around(i, segments), v);
             const Vector3 p = s * radius + Vector3{0, top ? half : -half, 0};
             b.Vertex(p, s, {u, (p.y + half + radius) / (2 * (half + radius))});
         }
@@ -353,7 +356,7 @@ std::shared_ptr<Mesh> Mesh::Torus(float majorRadius, float minorRadius, int segm
     for (int j = 0; j <= sides; ++j)
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments, v = static_cast<float>(j) / sides;
-            const float a = u * 2.0f * kPi, c = v * 2.0f * kPi;
+            const float a = Around(i, segments), c = Around(j, sides);
             const Vector3 ring{std::cos(a), 0, std::sin(a)};
             const Vector3 n = ring * std::cos(c) + Vector3{0, std::sin(c), 0};
             b.Vertex(ring * majorRadius + n * minorRadius, n, {u, v});

@@ -90,8 +90,9 @@ TEST_F(GameManagerTest, StateTable) {
         Wait(5.0f);
         EXPECT_EQ(game().gameState(), c.state);
         EXPECT_EQ(panel(), c.panel);
-        if (c.name == "start while started is ignored")
+        if (c.name == "start while started is ignored") {
             EXPECT_FALSE(MenuObjects().tutorialPanel->activeSelf());
+        }
     }
 }
 
