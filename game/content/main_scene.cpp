@@ -4,7 +4,11 @@
 #include "engine/object/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/content/effects_pool_builder.h"
+#include "game/content/element_pools_builder.h"
 #include "game/content/menus_builder.h"
 #include "game/utils/coroutine_utils.h"
 
@@ -13,8 +17,11 @@ namespace pulpline {
 void BuildMainScene() {
     BuildCameraAndLight();
     BuildUtilities();
+    BuildFloor();
     BuildMenus();
     BuildEffectsPool();
+    BuildElementPools();
+    BuildFruitExplosions();
 }
 
 void BuildCameraAndLight() {
@@ -33,5 +40,21 @@ void BuildCameraAndLight() {
 }
 
 void BuildUtilities() { GameObject::Create("CoroutineUtils")->AddComponent<CoroutineUtils>(); }
+
+void BuildFloor() {
+    constexpr float kWidth = 24.0f, kDepth = 40.0f;
+    GameObject* floor = GameObject::Create("Floor");
+    auto* renderer = floor->AddComponent<MeshRenderer>();
+    renderer->mesh = Mesh::Plane(kWidth, kDepth, 1);
+    auto material = Material::Create("Floor", Color::Rgb(250, 200, 184));
+    // Soft two-tone tiles: enough pattern to read the character's speed, not enough to distract.
+    material->texture = TextureKind::Checker;
+    material->SetColor("_PatternColor", Color::Rgb(255, 216, 201));
+    material->SetTextureScale("_BaseMap", {kWidth / 2.0f, kDepth / 2.0f});
+    material->SetFloat("_PatternScale", 1.0f);  // one tile per two units
+    material->SetFloat("_Smoothness", 0.1f);
+    renderer->sharedMaterial = material;
+    renderer->castShadows = false;
+}
 
 }  // namespace pulpline

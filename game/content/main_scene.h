@@ -10,5 +10,7 @@ void BuildMainScene();
 void BuildCameraAndLight();
 // Scene-bound helper singletons: CoroutineUtils.
 void BuildUtilities();
+// The pastel floor the level is played on (the physics floor plane is y = 0).
+void BuildFloor();
 
 }  // namespace pulpline
