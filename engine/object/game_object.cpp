@@ -50,13 +50,13 @@ Transform* GameObject::transform() const { return static_cast<Transform*>(compon
 void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+bool GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
-    if (!live()) return;
+    if (!live()) return true;
     Runtime::Current()->RegisterComponent(c);
-    if (!activeInHierarchy_) return;
+    if (!activeInHierarchy_) return true;
     Ref<Component> alive(c);
     if (!c->awoken_) {
         c->awoken_ = true;
@@ -67,6 +67,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
         c->OnEnable();
     }
     if (alive && c->enabled_ && !c->started_ && !c->startQueued_) Runtime::Current()->QueueStart(c);
+    return static_cast<bool>(alive);
 }
 
 void GameObject::RefreshActiveInHierarchy() {

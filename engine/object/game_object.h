@@ -38,12 +38,12 @@ public:
     Scene* scene() const { return scene_; }
     bool live() const { return scene_ != nullptr; }
 
+    // Null when the new component destroyed itself at once in its own Awake or OnEnable.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        Attach(std::move(owned));
-        return raw;
+        return Attach(std::move(owned)) ? raw : nullptr;
     }
     template <class T>
     T* GetComponent() const {
@@ -96,7 +96,8 @@ private:
     friend class SceneManager;
     friend class Cloner;
 
-    void Attach(std::unique_ptr<Component> component);
+    // False when the component no longer exists once its Awake and OnEnable have run.
+    bool Attach(std::unique_ptr<Component> component);
     // Activation walks parent before children; deactivation walks children first, in reverse.
     void Activate();
     void Deactivate();

@@ -107,10 +107,8 @@ void MonoSingleton<T>::RegisterOnCreation() {
         m_Instance = self;
     } else if (m_Instance.get() != self) {
         Log::Error("Another instance of " + TypeName<T>() + " is already exist! Destroying self...");
-        // Switched off at once, so it never runs a frame; removed at the end of the frame, because
-        // whoever just added it still holds the pointer AddComponent returned.
-        set_enabled(false);
-        Destroy(static_cast<Component*>(this));
+        // The component only, at once; AddComponent then hands its caller null.
+        DestroyImmediate(static_cast<Component*>(this));
         return;
     }
     if (_isInitialized) return;

@@ -102,13 +102,13 @@ TEST_F(MonoSingletonTest, SecondManagerOfATypeLogsAndRemovesOnlyItsComponent) {
     M* first = GameObject::Create("First")->AddComponent<M>();
     GameObject* secondObject = GameObject::Create("Second");
     Ref<GameObject> secondAlive(secondObject);
-    Ref<M> second(secondObject->AddComponent<M>());
-    second->updates = 0;  // the pointer AddComponent returned stays usable for the rest of the frame
+    // Gone at once: AddComponent hands back null and the object keeps living without it.
+    EXPECT_EQ(secondObject->AddComponent<M>(), nullptr);
 
     EXPECT_EQ(
         log.Count(LogLevel::Error, "Another instance of Manager<4> is already exist! Destroying self..."), 1);
+    EXPECT_EQ(secondObject->GetComponent<M>(), nullptr);
     Step(3);
-    EXPECT_FALSE(second);
     ASSERT_TRUE(secondAlive);
     EXPECT_EQ(secondObject->GetComponent<M>(), nullptr);
     EXPECT_EQ(M::instance(), first);
