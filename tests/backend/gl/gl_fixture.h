@@ -3,7 +3,9 @@
 // screen and the pointer count). Without a display the tests skip; scripts/test gives them Xvfb.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,18 @@
 
 namespace pulpline::gl::test {
 
+// The GL driver is loaded and unloaded behind our back; its own start-up allocations then show in the
+// leak report as an unknown module that no suppression can name. Pinning every library that is loaded
+// once the context exists keeps the driver named (and suppressed) until the process ends.
+inline void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
@@ -33,6 +47,7 @@ protected:
         config.visible = false;
         config.vsync = false;
         if (!window_.Open(config, error)) GTEST_SKIP() << "no display for the window tests: " << error;
+        PinLoadedLibraries();
         font_ = Font::Shared();
         ASSERT_TRUE(font_) << "DejaVu Sans is missing (scripts/setup installs fonts-dejavu-core)";
         ASSERT_TRUE(renderer_.Init(font_, error)) << error;
