@@ -86,7 +86,8 @@ int RunGame(const Options& o, std::ostream& out) {
     if (o.headless) {
         const float seconds = o.seconds.value_or(kHeadlessDefaultSeconds);
         // Frames are counted, not times summed, so a run of S seconds is always the same frames.
-        const long long frames = o.frames ? *o.frames : static_cast<long long>(seconds / kHeadlessFrameTime + 0.5f);
+        const long long frames =
+            o.frames ? *o.frames : static_cast<long long>(seconds / kHeadlessFrameTime + 0.5f);
         for (long long i = 0; i < frames && !rt.quitRequested(); ++i) rt.Frame(kHeadlessFrameTime);
     } else {
 #ifdef PULPLINE_HAS_WINDOW

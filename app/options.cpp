@@ -8,12 +8,14 @@ namespace pulpline {
 
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--verbose] [--help]";
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--verbose] "
+           "[--help]";
 }
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pulpline";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/pulpline";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/pulpline";
     return "pulpline-data";
 }
 
@@ -60,10 +62,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--report") o.report = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--report")
+            o.report = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--seconds") {
             float s = 0;
             if (!value(v)) return false;

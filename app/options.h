@@ -18,9 +18,9 @@ struct Options {
     uint64_t seed = 1;
     int screenWidth = 1080, screenHeight = 1920;  // headless screen size
     bool screenGiven = false;
-    int windowWidth = 540, windowHeight = 960;    // window size in points
-    std::string screenshot;        // window: write the last frame here as PNG
-    std::string inputScript;       // headless: scripted input file
+    int windowWidth = 540, windowHeight = 960;  // window size in points
+    std::string screenshot;                     // window: write the last frame here as PNG
+    std::string inputScript;                    // headless: scripted input file
     bool verbose = false;
     bool help = false;
 };

@@ -16,11 +16,16 @@ void ScriptedInput::Add(ScriptedEvent e) {
 }
 
 static KeyCode KeyByName(const std::string& n) {
-    static const std::pair<const char*, KeyCode> names[] = {
-        {"Space", KeyCode::Space}, {"Escape", KeyCode::Escape}, {"W", KeyCode::W},
-        {"A", KeyCode::A},         {"S", KeyCode::S},           {"D", KeyCode::D},
-        {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow}, {"Up", KeyCode::UpArrow},
-        {"Down", KeyCode::DownArrow}};
+    static const std::pair<const char*, KeyCode> names[] = {{"Space", KeyCode::Space},
+                                                            {"Escape", KeyCode::Escape},
+                                                            {"W", KeyCode::W},
+                                                            {"A", KeyCode::A},
+                                                            {"S", KeyCode::S},
+                                                            {"D", KeyCode::D},
+                                                            {"Left", KeyCode::LeftArrow},
+                                                            {"Right", KeyCode::RightArrow},
+                                                            {"Up", KeyCode::UpArrow},
+                                                            {"Down", KeyCode::DownArrow}};
     for (auto& [name, key] : names)
         if (n == name) return key;
     return KeyCode::None;
@@ -72,10 +77,18 @@ void ScriptedInput::Sample(InputState& state, int frame, float) {
         const ScriptedEvent& e = events_[next_++];
         switch (e.kind) {
             case ScriptedEvent::Kind::Down:
-            case ScriptedEvent::Kind::Move: state.SetPointer(true, e.position); break;
-            case ScriptedEvent::Kind::Up: state.SetPointer(false, state.pointerPosition); break;
-            case ScriptedEvent::Kind::KeyDown: state.SetKey(e.key, true); break;
-            case ScriptedEvent::Kind::KeyUp: state.SetKey(e.key, false); break;
+            case ScriptedEvent::Kind::Move:
+                state.SetPointer(true, e.position);
+                break;
+            case ScriptedEvent::Kind::Up:
+                state.SetPointer(false, state.pointerPosition);
+                break;
+            case ScriptedEvent::Kind::KeyDown:
+                state.SetKey(e.key, true);
+                break;
+            case ScriptedEvent::Kind::KeyUp:
+                state.SetKey(e.key, false);
+                break;
         }
     }
 }

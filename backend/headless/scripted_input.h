@@ -22,7 +22,7 @@ struct ScriptedEvent {
 };
 
 class ScriptedInput : public InputSource {
-public:
+  public:
     ScriptedInput() = default;
     explicit ScriptedInput(std::vector<ScriptedEvent> events);
     // Parses a script; on a bad line returns false with "line N: ..." in `error`.
@@ -31,7 +31,7 @@ public:
 
     void Sample(InputState& state, int frame, float time) override;
 
-private:
+  private:
     std::vector<ScriptedEvent> events_;  // sorted by frame
     size_t next_ = 0;
 };

@@ -24,7 +24,9 @@ void InputState::SetKey(KeyCode key, bool held) {
 
 const InputState& Input::state() { return Runtime::Current()->input(); }
 
-static bool ButtonIn(const std::array<bool, 3>& a, int button) { return button >= 0 && button < 3 && a[button]; }
+static bool ButtonIn(const std::array<bool, 3>& a, int button) {
+    return button >= 0 && button < 3 && a[button];
+}
 
 bool Input::GetMouseButtonDown(int button) { return ButtonIn(state().mouseDown, button); }
 bool Input::GetMouseButton(int button) { return ButtonIn(state().mouseHeld, button); }

@@ -13,10 +13,28 @@ namespace pulpline {
 
 enum class KeyCode : int {
     None = 0,
-    Space, Escape, Return, Backspace, Tab,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    A, D, S, W, Q, E, R, F, Z, X, C,
-    LeftShift, LeftControl,
+    Space,
+    Escape,
+    Return,
+    Backspace,
+    Tab,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    A,
+    D,
+    S,
+    W,
+    Q,
+    E,
+    R,
+    F,
+    Z,
+    X,
+    C,
+    LeftShift,
+    LeftControl,
     Count
 };
 
@@ -24,7 +42,7 @@ struct InputState {
     // Primary pointer (mouse button 0 or the first touch).
     bool pointerDown = false;  // went down this frame
     bool pointerHeld = false;
-    bool pointerUp = false;    // went up this frame
+    bool pointerUp = false;  // went up this frame
     Vector2 pointerPosition{};
 
     // Mouse buttons 0..2: held, down this frame, up this frame.
@@ -58,7 +76,7 @@ struct InputState {
 
 // Fills the input state at the start of each frame (window events, a script, the autopilot).
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // `frame` counts from 1; `time` is the scaled time of the frame in seconds.
     virtual void Sample(InputState& state, int frame, float time) = 0;
@@ -66,7 +84,7 @@ public:
 
 // Reads the live runtime's input, named as the game uses it.
 class Input {
-public:
+  public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);
     static bool GetMouseButtonUp(int button);

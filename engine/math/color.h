@@ -19,7 +19,9 @@ struct Color {
     static constexpr Color blue() { return {0, 0, 1, 1}; }
     static constexpr Color yellow() { return {1, 0.92f, 0.016f, 1}; }
     // From 0..255 channels, e.g. Color::Rgb(255, 200, 40).
-    static constexpr Color Rgb(int r, int g, int b, int a = 255) { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+    static constexpr Color Rgb(int r, int g, int b, int a = 255) {
+        return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    }
 
     static Color Lerp(Color x, Color y, float t) {
         t = Mathf::Clamp01(t);

@@ -18,7 +18,7 @@ struct GradientAlphaKey {
 };
 
 class Gradient {
-public:
+  public:
     // Keys are kept sorted by time.
     void SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys);
     const std::vector<GradientColorKey>& colorKeys() const { return colorKeys_; }
@@ -27,7 +27,7 @@ public:
     // Colour at time t (clamped to 0..1). With no keys: white, opaque.
     Color Evaluate(float t) const;
 
-private:
+  private:
     std::vector<GradientColorKey> colorKeys_{{Color::white(), 0.0f}, {Color::white(), 1.0f}};
     std::vector<GradientAlphaKey> alphaKeys_{{1.0f, 0.0f}, {1.0f, 1.0f}};
 };

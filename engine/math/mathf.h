@@ -30,7 +30,9 @@ inline bool Approximately(float a, float b) {
 }
 
 // x wrapped into [0, length].
-inline float Repeat(float x, float length) { return Clamp(x - std::floor(x / length) * length, 0.0f, length); }
+inline float Repeat(float x, float length) {
+    return Clamp(x - std::floor(x / length) * length, 0.0f, length);
+}
 
 // Goes 0 -> length -> 0 as x runs over 2 * length.
 inline float PingPong(float x, float length) {

@@ -13,7 +13,9 @@ Component::~Component() {
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
@@ -40,7 +42,9 @@ void Component::CancelInvoke(const std::string& name) { Runtime::Current()->Canc
 
 void Component::CancelInvoke() { Runtime::Current()->CancelTimedCalls(this, nullptr); }
 
-bool Component::IsInvoking(const std::string& name) const { return Runtime::Current()->HasTimedCall(this, name); }
+bool Component::IsInvoking(const std::string& name) const {
+    return Runtime::Current()->HasTimedCall(this, name);
+}
 
 TaskHandle Component::StartTask(Task task) {
     // A task needs an active owner; on an inactive object it would stop at once anyway.

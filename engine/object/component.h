@@ -26,7 +26,7 @@ class Collider;
 class Runtime;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -82,11 +82,11 @@ public:
     // A copy of this component with all its field values (used by Instantiate).
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
 
-protected:
+  protected:
     // Copies field values only; the copy is attached nowhere yet.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     friend class Scheduler;
@@ -110,7 +110,7 @@ private:
     bool destroying_ = false;
     bool destroyCalled_ = false;
     uint8_t hooks_ = kAll;
-    int runtimeSlot_ = -1;  // index in the runtime's component list, -1 when not live
+    int runtimeSlot_ = -1;             // index in the runtime's component list, -1 when not live
     int hookSlots_[3] = {-1, -1, -1};  // index in the runtime's FixedUpdate / Update / LateUpdate lists
     int ownedTasks_ = 0;
 };
@@ -118,7 +118,7 @@ private:
 // CRTP helper giving a concrete component its clone operation.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

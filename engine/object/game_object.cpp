@@ -49,7 +49,6 @@ Transform* GameObject::transform() const { return static_cast<Transform*>(compon
 
 void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-
 bool GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
@@ -127,8 +126,10 @@ void GameObject::SetActive(bool value) {
     activeSelf_ = value;
     RefreshActiveInHierarchy();
     if (!live()) return;
-    if (!was && activeInHierarchy_) Activate();
-    else if (was && !activeInHierarchy_) Deactivate();
+    if (!was && activeInHierarchy_)
+        Activate();
+    else if (was && !activeInHierarchy_)
+        Deactivate();
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {

@@ -15,7 +15,7 @@ namespace pulpline {
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     // A new live object in the active scene (or under `parent`, in its scene).
     static GameObject* Create(std::string name, Transform* parent = nullptr);
     // A new template object, outside every scene; the caller owns it.
@@ -89,7 +89,7 @@ public:
     size_t componentCount() const { return components_.size(); }
     Component* componentAt(size_t i) const { return components_[i].get(); }
 
-private:
+  private:
     friend class Transform;
     friend class Runtime;
     friend class Scene;

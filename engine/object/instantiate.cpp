@@ -97,7 +97,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     return Cloner::InstantiateInScene(original, parent, nullptr, nullptr);
 }
 
-GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     return Cloner::InstantiateInScene(original, parent, &position, &rotation);
 }
 

@@ -15,13 +15,14 @@ namespace pulpline {
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
 class Cloner {
-public:
+  public:
     // A copy of `original` that belongs to no scene yet (a template).
     static std::unique_ptr<GameObject> CloneTree(const GameObject& original, CloneMap* map = nullptr);
     // Copies `original` under `parent` (nullptr: the active scene's roots), sets the world pose when
     // given, and makes it live.
-    static GameObject* InstantiateInScene(const GameObject& original, Transform* parent, const Vector3* position,
-                                          const Quaternion* rotation, CloneMap* map = nullptr);
+    static GameObject* InstantiateInScene(const GameObject& original, Transform* parent,
+                                          const Vector3* position, const Quaternion* rotation,
+                                          CloneMap* map = nullptr);
 };
 
 // Clones the object that holds `component` and returns the clone's matching component.

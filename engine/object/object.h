@@ -16,7 +16,7 @@ struct ControlBlock {
 };
 
 class Object {
-public:
+  public:
     explicit Object(std::string name = {});
     virtual ~Object();
 
@@ -26,12 +26,12 @@ public:
 
     const std::shared_ptr<ControlBlock>& control() const { return control_; }
 
-protected:
+  protected:
     // A copy is a new object: new id, new control block, same name.
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
 
-private:
+  private:
     uint32_t instanceId_;
     std::string name_;
     std::shared_ptr<ControlBlock> control_;

@@ -22,13 +22,13 @@ extern CloneTracker* g_cloneTracker;
 }  // namespace detail
 
 class RefBase {
-public:
+  public:
     bool alive() const { return cb_ && cb_->object; }
     Object* object() const { return alive() ? cb_->object : nullptr; }
     const std::shared_ptr<ControlBlock>& control() const { return cb_; }
     void Retarget(std::shared_ptr<ControlBlock> cb) { cb_ = std::move(cb); }
 
-protected:
+  protected:
     RefBase() = default;
     explicit RefBase(std::shared_ptr<ControlBlock> cb) : cb_(std::move(cb)) { Track(); }
     RefBase(const RefBase& o) : cb_(o.cb_) { Track(); }
@@ -47,7 +47,7 @@ protected:
 
     std::shared_ptr<ControlBlock> cb_;
 
-private:
+  private:
     void Track() {
         if (detail::g_cloneTracker) detail::g_cloneTracker->Track(this);
     }
@@ -55,7 +55,7 @@ private:
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : RefBase(target ? static_cast<const Object*>(target)->control() : nullptr) {}

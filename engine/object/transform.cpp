@@ -56,13 +56,17 @@ void Transform::Translate(Vector3 delta, Space space) {
 
 void Transform::Rotate(Vector3 eulers, Space space) {
     const Quaternion q = Quaternion::Euler(eulers);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-    else SetRotation(q * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space space) {
-    if (space == Space::Self) SetLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
-    else SetRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
@@ -138,8 +142,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     // Take ownership from the current owner: the parent, or the scene's roots.
     std::unique_ptr<GameObject> owned;
-    if (g->parent_) owned = g->parent_->DetachChild(g);
-    else if (g->scene_) owned = g->scene_->TakeRoot(g);
+    if (g->parent_)
+        owned = g->parent_->DetachChild(g);
+    else if (g->scene_)
+        owned = g->scene_->TakeRoot(g);
     if (!owned) {
         Log::Error("A template's root cannot be re-parented: " + g->name());
         return;
@@ -168,8 +174,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     g->RefreshActiveInHierarchy();
     if (scene && scene != g->scene_) g->SetSceneRecursive(scene);
     if (!g->live()) return;
-    if ((!was || !wasLive) && g->activeInHierarchy_) g->Activate();
-    else if (was && !g->activeInHierarchy_) g->Deactivate();
+    if ((!was || !wasLive) && g->activeInHierarchy_)
+        g->Activate();
+    else if (was && !g->activeInHierarchy_)
+        g->Deactivate();
 }
 
 }  // namespace pulpline

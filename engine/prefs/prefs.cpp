@@ -82,7 +82,8 @@ void Prefs::Save() {
     }
     if (!ok) {
         fs::remove(temp, ec);
-        Log::Warning("Could not save preferences to " + file_->string() + "; progress is kept in memory only.");
+        Log::Warning("Could not save preferences to " + file_->string() +
+                     "; progress is kept in memory only.");
     }
     lastSaveOk_ = ok;
 }

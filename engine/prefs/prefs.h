@@ -13,7 +13,7 @@
 namespace pulpline {
 
 class Prefs {
-public:
+  public:
     Prefs() = default;  // memory only
     explicit Prefs(std::filesystem::path file);
 
@@ -28,7 +28,7 @@ public:
     // False when the last write to the file failed (a warning was logged; values stay in memory).
     bool lastSaveOk() const { return lastSaveOk_; }
 
-private:
+  private:
     void Load();
     void Save();
 

@@ -11,7 +11,7 @@
 namespace pulpline {
 
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed = 0x853c49e6748fea9bULL) { Seed(seed); }
     void Seed(uint64_t seed);
     uint32_t NextU32();
@@ -20,12 +20,12 @@ public:
     // Uniform integer in [0, bound) for bound > 0; 0 otherwise.
     uint32_t NextBelow(uint32_t bound);
 
-private:
+  private:
     uint64_t state_ = 0, inc_ = 0;
 };
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     static Rng& generator();
     // Uniform float in [min, max], both bounds included.

@@ -14,7 +14,7 @@
 namespace pulpline {
 
 class Camera : public Cloneable<Camera> {
-public:
+  public:
     float fieldOfView = 60.0f;  // degrees, vertical
     float nearClipPlane = 0.3f;
     float farClipPlane = 500.0f;
@@ -37,7 +37,7 @@ public:
 
 // The enabled cameras of a runtime, in the order they were enabled.
 class CameraList : public Service {
-public:
+  public:
     std::vector<Camera*> cameras;
 };
 

@@ -11,8 +11,8 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/object/component.h"
-#include "engine/render/render_bounds.h"
 #include "engine/render/material.h"
+#include "engine/render/render_bounds.h"
 
 namespace pulpline {
 

@@ -39,7 +39,9 @@ Runtime::~Runtime() {
     g_current = previous_;
 }
 
-void Runtime::SetPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = prefs ? std::move(prefs) : std::make_unique<Prefs>(); }
+void Runtime::SetPrefs(std::unique_ptr<Prefs> prefs) {
+    prefs_ = prefs ? std::move(prefs) : std::make_unique<Prefs>();
+}
 
 void Runtime::SetScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
@@ -96,10 +98,11 @@ void Runtime::RunStarts() {
     while (!pendingStart_.empty()) {
         startBatch_.swap(pendingStart_);
         pendingStart_.clear();
-        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            const uint32_t ia = a ? a->GetInstanceID() : 0, ib = b ? b->GetInstanceID() : 0;
-            return ia < ib;
-        });
+        std::stable_sort(startBatch_.begin(), startBatch_.end(),
+                         [](const Ref<Component>& a, const Ref<Component>& b) {
+                             const uint32_t ia = a ? a->GetInstanceID() : 0, ib = b ? b->GetInstanceID() : 0;
+                             return ia < ib;
+                         });
         for (Ref<Component>& ref : startBatch_) {
             Component* c = ref.get();
             if (!c) continue;
@@ -166,7 +169,8 @@ void Runtime::Quit() {
 
 // ---- timed calls -----------------------------------------------------------------------------------
 
-void Runtime::AddTimedCall(Component* owner, const std::string& name, float seconds, std::function<void()> fn) {
+void Runtime::AddTimedCall(Component* owner, const std::string& name, float seconds,
+                           std::function<void()> fn) {
     timedCalls_.push_back({Ref<Component>(owner), owner, name, time_.time + std::max(0.0f, seconds),
                            timedCallOrder_++, std::move(fn), false});
 }
@@ -216,7 +220,8 @@ void Runtime::Destroy(Component* component) {
 void Runtime::RunDestroyCallbacks(GameObject* g) {
     // Children first, then this object's components in reverse.
     for (size_t i = g->transform()->childCount(); i-- > 0;)
-        if (Transform* child = g->transform()->GetChild(static_cast<int>(i))) RunDestroyCallbacks(child->gameObject());
+        if (Transform* child = g->transform()->GetChild(static_cast<int>(i)))
+            RunDestroyCallbacks(child->gameObject());
     for (size_t i = g->componentCount(); i-- > 0;) {
         Component* c = g->componentAt(i);
         if (!c) continue;
@@ -235,8 +240,10 @@ void Runtime::DestroyImmediate(GameObject* object) {
         if (!self) return;
     }
     std::unique_ptr<GameObject> owned;
-    if (object->parent_) owned = object->parent_->DetachChild(object);
-    else if (object->scene_) owned = object->scene_->TakeRoot(object);
+    if (object->parent_)
+        owned = object->parent_->DetachChild(object);
+    else if (object->scene_)
+        owned = object->scene_->TakeRoot(object);
     if (!owned) Log::Error("DestroyImmediate on an object nobody owns: " + object->name());
     // `owned` deletes the tree here; every Ref to it reads empty from now on.
 }
@@ -264,8 +271,10 @@ void Runtime::DestroyImmediate(Component* component) {
             break;
         }
     }
-    if (g->live()) MarkForCompaction(g);
-    else g->CompactComponents();
+    if (g->live())
+        MarkForCompaction(g);
+    else
+        g->CompactComponents();
 }
 
 void Runtime::MarkForCompaction(GameObject* object) {
@@ -277,14 +286,17 @@ void Runtime::MarkForCompaction(GameObject* object) {
 void Runtime::FlushDestroys() {
     for (DelayedDestroy& d : delayedDestroys_)
         if (d.object && d.due <= time_.time + 1e-6f) Destroy(d.object.get());
-    std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) { return !d.object || d.object->destroyQueued_; });
+    std::erase_if(delayedDestroys_,
+                  [&](const DelayedDestroy& d) { return !d.object || d.object->destroyQueued_; });
 
     // OnDestroy may destroy more; keep going until the queue is empty.
     for (size_t i = 0; i < destroyQueue_.size(); ++i) {
         Object* o = destroyQueue_[i].object();
         if (!o) continue;
-        if (auto* g = dynamic_cast<GameObject*>(o)) DestroyImmediate(g);
-        else if (auto* c = dynamic_cast<Component*>(o)) DestroyImmediate(c);
+        if (auto* g = dynamic_cast<GameObject*>(o))
+            DestroyImmediate(g);
+        else if (auto* c = dynamic_cast<Component*>(o))
+            DestroyImmediate(c);
     }
     destroyQueue_.clear();
 
@@ -318,7 +330,8 @@ void Runtime::UnregisterComponent(Component* c) {
     c->runtimeSlot_ = -1;
     for (int k = 0; k < 3; ++k) {
         const int slot = c->hookSlots_[k];
-        if (slot >= 0 && slot < static_cast<int>(hookLists_[k].items.size()) && hookLists_[k].items[slot] == c) {
+        if (slot >= 0 && slot < static_cast<int>(hookLists_[k].items.size()) &&
+            hookLists_[k].items[slot] == c) {
             hookLists_[k].items[slot] = nullptr;
             hookLists_[k].holes = true;
         }

@@ -34,7 +34,7 @@ class Prefs;
 
 // An engine system that lives as long as the runtime (physics world, rope solver, registries).
 class Service {
-public:
+  public:
     virtual ~Service() = default;
     // Called in every fixed step after FixedUpdate, in ascending fixedOrder().
     virtual void FixedStep(float /*dt*/) {}
@@ -51,7 +51,7 @@ struct RuntimeConfig {
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeConfig config = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -113,7 +113,7 @@ public:
     void MarkForCompaction(GameObject* object);
     size_t liveComponentCount() const { return liveComponents_; }
 
-private:
+  private:
     void AddService(std::type_index type, std::unique_ptr<class Service> service);
     void RunStarts();
     void RunFixedSteps(float dt);

@@ -10,7 +10,7 @@ namespace pulpline {
 class GameObject;
 
 class Scene {
-public:
+  public:
     explicit Scene(int number) : number_(number) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -20,7 +20,7 @@ public:
     size_t rootCount() const { return roots_.size(); }
     GameObject* root(size_t i) const { return roots_[i].get(); }
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     friend class SceneManager;

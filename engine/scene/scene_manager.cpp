@@ -6,11 +6,14 @@
 
 namespace pulpline {
 
-SceneManager::SceneManager() : active_(std::make_unique<Scene>(-1)), persistent_(std::make_unique<Scene>(-2)) {}
+SceneManager::SceneManager()
+    : active_(std::make_unique<Scene>(-1)), persistent_(std::make_unique<Scene>(-2)) {}
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::Register(int number, std::function<void()> builder) { builders_[number] = std::move(builder); }
+void SceneManager::Register(int number, std::function<void()> builder) {
+    builders_[number] = std::move(builder);
+}
 
 void SceneManager::LoadScene(int number) {
     if (!IsRegistered(number)) {

@@ -19,7 +19,7 @@ struct SceneLoad {
 };
 
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
 
@@ -58,7 +58,7 @@ public:
     // Destroys every object of both scenes (shutdown).
     void DestroyAll();
 
-private:
+  private:
     std::map<int, std::function<void()>> builders_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;

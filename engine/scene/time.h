@@ -9,15 +9,15 @@ struct TimeState {
     float unscaledDeltaTime = 0.0f;  // seconds
     float fixedDeltaTime = 0.02f;    // seconds
     float timeScale = 1.0f;
-    float time = 0.0f;               // scaled seconds since start
+    float time = 0.0f;  // scaled seconds since start
     float unscaledTime = 0.0f;
-    float fixedTime = 0.0f;          // scaled seconds of fixed steps taken
+    float fixedTime = 0.0f;  // scaled seconds of fixed steps taken
     int frameCount = 0;
     bool inFixedStep = false;
 };
 
 class Time {
-public:
+  public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static float fixedDeltaTime();

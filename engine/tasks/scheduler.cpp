@@ -138,7 +138,9 @@ int Scheduler::runningCount() const {
     return n;
 }
 
-TaskHandle RunTask(Task task, Ref<Object> target) { return Runtime::Current()->scheduler().Run(std::move(task), std::move(target)); }
+TaskHandle RunTask(Task task, Ref<Object> target) {
+    return Runtime::Current()->scheduler().Run(std::move(task), std::move(target));
+}
 void KillTask(TaskHandle handle) { Runtime::Current()->scheduler().Kill(handle); }
 void KillAllTasks() { Runtime::Current()->scheduler().KillAll(); }
 

@@ -14,7 +14,7 @@ namespace pulpline {
 class Component;
 
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -35,7 +35,7 @@ public:
     TaskHandle RunOwned(Task task, Component* owner);
     void KillOwnedBy(const Component* owner);
 
-private:
+  private:
     struct Entry {
         Task::Handle coroutine;
         uint64_t id = 0;

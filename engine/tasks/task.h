@@ -25,7 +25,7 @@ struct WaitSeconds {
 };
 
 class Task {
-public:
+  public:
     struct promise_type {
         enum class Wait : uint8_t { None, Frame, Seconds };
         Wait wait = Wait::None;
@@ -68,7 +68,7 @@ public:
     // Gives up ownership (the scheduler takes it).
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

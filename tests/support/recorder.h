@@ -19,7 +19,7 @@ inline std::vector<std::string>& Journal() {
 }
 
 class Recorder : public Cloneable<Recorder> {
-public:
+  public:
     std::string tag = "r";
     int updates = 0, fixedUpdates = 0, lateUpdates = 0;
 
@@ -35,19 +35,17 @@ public:
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationQuit() override { Note("OnApplicationQuit"); }
 
-private:
+  private:
     void Note(const char* what) { Journal().push_back(tag + ":" + what); }
 };
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     RuntimeTest() { Journal().clear(); }
     void Step(int frames = 1, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < frames; ++i) rt.Frame(dt);
     }
-    void Simulate(float seconds, float dt = 1.0f / 60.0f) {
-        Step(static_cast<int>(seconds / dt + 0.5f), dt);
-    }
+    void Simulate(float seconds, float dt = 1.0f / 60.0f) { Step(static_cast<int>(seconds / dt + 0.5f), dt); }
     std::vector<std::string> TakeJournal() {
         auto j = Journal();
         Journal().clear();

@@ -32,7 +32,8 @@ TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivationOnly) {
     g->SetActive(false);
     g->SetActive(true);
     Step();
-    EXPECT_EQ(TakeJournal(), (J{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:OnDisable", "r:OnEnable"}));
+    EXPECT_EQ(TakeJournal(),
+              (J{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:OnDisable", "r:OnEnable"}));
 }
 
 TEST_F(LifecycleTest, ActivationRunsParentBeforeChildrenAndTeardownInReverse) {

@@ -51,7 +51,8 @@ TEST_F(TransformTest, EulerAnglesFollowZThenXThenY) {
     t->SetEulerAngles({30, 45, 60});
     const Vector3 e = t->eulerAngles();
     ExpectNear(e, {30, 45, 60}, 1e-3f);
-    const Quaternion expected = Quaternion::AngleAxis(45, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+    const Quaternion expected = Quaternion::AngleAxis(45, Vector3::up()) *
+                                Quaternion::AngleAxis(30, Vector3::right()) *
                                 Quaternion::AngleAxis(60, Vector3::forward());
     EXPECT_TRUE(Approximately(t->rotation(), expected));
 }

@@ -12,10 +12,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("pulpline_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("pulpline_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "prefs.json";
@@ -56,7 +57,8 @@ TEST_F(PrefsTest, MissingFileMeansEmpty) {
 }
 
 TEST_F(PrefsTest, CorruptFilesAreSetAsideWithAWarning) {
-    for (const char* text : {"{not json", "[1, 2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
+    for (const char* text :
+         {"{not json", "[1, 2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
         Write(text);
         LogCapture log;
         Prefs p(file);

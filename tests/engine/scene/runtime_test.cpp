@@ -15,7 +15,8 @@ TEST_F(RuntimeFrameTest, FixedStepsCatchUpWithTheFrameClock) {
         int frames;
         int expectedSteps;
     };
-    for (Row row : {Row{1.0f / 60.0f, 60, 50}, Row{1.0f / 30.0f, 30, 50}, Row{0.02f, 50, 50}, Row{0.01f, 100, 50}}) {
+    for (Row row :
+         {Row{1.0f / 60.0f, 60, 50}, Row{1.0f / 30.0f, 30, 50}, Row{0.02f, 50, 50}, Row{0.01f, 100, 50}}) {
         Runtime local;
         auto* r = GameObject::Create("r")->AddComponent<Recorder>();
         for (int i = 0; i < row.frames; ++i) local.Frame(row.frameTime);
