@@ -41,19 +41,17 @@ void Analytics::ProgressionStart(const AnalyticsLevel& level, const ProgressionS
 }
 
 void Analytics::ProgressionComplete(const AnalyticsLevel& level, const ProgressionEndEvent& event) {
-    AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::Complete;
-    e.level = level.number;
-    e.score = event.score;
-    e.money = event.money;
-    e.value = event.progressionValue;
-    e.values = event.values;
-    Dispatch(std::move(e));
+    DispatchEnd(AnalyticsEventKind::Complete, level, event);
 }
 
 void Analytics::ProgressionFail(const AnalyticsLevel& level, const ProgressionEndEvent& event) {
+    DispatchEnd(AnalyticsEventKind::Fail, level, event);
+}
+
+void Analytics::DispatchEnd(AnalyticsEventKind kind, const AnalyticsLevel& level,
+                            const ProgressionEndEvent& event) {
     AnalyticsEvent e;
-    e.kind = AnalyticsEventKind::Fail;
+    e.kind = kind;
     e.level = level.number;
     e.score = event.score;
     e.money = event.money;

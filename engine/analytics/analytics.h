@@ -43,6 +43,7 @@ class Analytics : public Service {
     int sentCount() const { return sent_; }
 
   private:
+    void DispatchEnd(AnalyticsEventKind kind, const AnalyticsLevel& level, const ProgressionEndEvent& event);
     void Dispatch(AnalyticsEvent event);
 
     std::vector<std::unique_ptr<AnalyticsTransport>> transports_;
