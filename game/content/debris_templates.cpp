@@ -3,6 +3,7 @@
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/content/content_kit.h"
@@ -54,10 +55,14 @@ std::unique_ptr<GameObject> BuildDebrisTemplate(FruitType type) {
     const FruitColors colors = FruitTemplateColors(type);
     auto root = GameObject::CreateTemplate(std::string(ToString(type)) + "Piece");
     root->set_layer(TextResources::LAYER_FRUIT_PIECES);
+    // Heavy enough that the explosion's impulse (10) throws it about 5 units/s: it rises a little over
+    // a unit and lands within a few units, where the camera sees it.
     auto* body = root->AddComponent<Rigidbody>();
-    body->mass = 0.1f;
+    body->mass = 2.0f;
     body->drag = 0.4f;
     body->bounciness = 0.35f;
+    // The floor holds a body by its colliders: without one the piece would sink through it.
+    root->AddComponent<SphereCollider>()->radius = 0.07f;
     // Flesh, a little paler than the juice, with a cap of skin.
     const Color flesh = Color::Lerp(colors.juice, Color::white(), 0.15f);
     kit::AddRenderer(root.get(), Mesh::Ellipsoid({0.11f, 0.07f, 0.09f}, 12, 8), kit::Mat("Flesh", flesh));
