@@ -1,7 +1,8 @@
 // DrawList: one frame of drawing, worked out on the CPU without touching GL — camera and light
 // matrices, batched mesh instances (one draw per mesh and material kind, instanced), dynamic geometry
-// (rope tubes, meshes with several blend shapes), particle sprites and interface triangles. The GL
-// renderer (gl_renderer.h) only uploads and draws it, so the bench measures this part without a context.
+// (rope tubes, meshes with several blend shapes, small one-off meshes merged in world space), particle
+// sprites and interface triangles. The GL renderer (gl_renderer.h) only uploads and draws it, so the
+// bench measures this part without a context.
 //
 // DrawListBuilder::Build reads the live runtime: RenderRegistry (renderers, lights), RenderSettings,
 // Camera::main(), WorldTextList and the canvases (UiLayout). It reuses every buffer between frames:
@@ -136,12 +137,18 @@ class DrawListBuilder {
     void Build(Runtime& runtime, int width, int height, const Font* font, DrawList& out);
 
     static constexpr int kTubeSides = 10;  // around a line's tube
+    // Opaque meshes of at most kMergeVertexLimit vertices, drawn by fewer than kMergeBelowInstances
+    // renderers, are merged in world space into one draw per look: their vertices are copied each frame,
+    // which costs less than a draw call each (twice with shadows).
+    static constexpr int kMergeVertexLimit = 320;
+    static constexpr int kMergeBelowInstances = 4;
 
   private:
     struct Item;
     void AddMeshItems(DrawList& out);
     void AddLines(DrawList& out);
     void AddParticles(DrawList& out);
+    void MergeSmallMeshes(DrawList& out);
     void EmitBatches(DrawList& out);
     void FitShadows(DrawList& out);
     void AddWorldTexts(DrawList& out, const Font* font);
@@ -153,6 +160,8 @@ class DrawListBuilder {
 
     std::vector<Item> items_;
     std::vector<uint32_t> order_;
+    struct MergeKey;
+    std::vector<MergeKey> mergeKeys_;
     std::vector<UiNode> nodes_;
     std::vector<float> nodeTint_;
     std::vector<float> spriteDepth_;
