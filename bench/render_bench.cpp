@@ -1,7 +1,7 @@
 // CPU cost of one frame's draw list: DrawListBuilder walking a busy level — the floor, 20 fruits and 10
 // obstacles cloned from the real element templates, a 512-point rope and the menus — into batched
 // instances, rope tube geometry and interface triangles. No GL context: the list is what the renderer
-// would upload. drawCalls is what the renderer would issue for it; items the mesh instances batched.
+// would upload. drawCalls is what the renderer would issue for it; items the renderers it drew.
 #ifdef PULPLINE_HAS_WINDOW
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,9 @@
 #include "engine/object/transform.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/runtime.h"
 #include "game/content/element_templates.h"
 #include "game/content/main_scene.h"
@@ -76,7 +79,14 @@ void BM_DrawListBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(list.batches.data());
     }
     state.counters["drawCalls"] = list.drawCallCount();
-    state.counters["items"] = static_cast<double>(list.instances.size());
+    // Items: the renderers drawn; instances: what is left of them after merging small meshes.
+    const RenderRegistry& reg = rt.Service<RenderRegistry>();
+    int items = 0;
+    for (const Renderer* r : reg.meshRenderers) items += r->isActiveAndEnabled();
+    for (const Renderer* r : reg.skinnedMeshRenderers) items += r->isActiveAndEnabled();
+    for (const Renderer* r : reg.lineRenderers) items += r->isActiveAndEnabled();
+    state.counters["items"] = items;
+    state.counters["instances"] = static_cast<double>(list.instances.size());
     state.counters["batches"] = static_cast<double>(list.batches.size());
     state.counters["dynVertices"] = static_cast<double>(list.dynVertices.size());
     state.counters["uiVertices"] = static_cast<double>(list.ui.size());
