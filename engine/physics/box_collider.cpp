@@ -6,8 +6,7 @@ namespace pulpline {
 
 WorldShape BoxCollider::worldShape() const {
     const Transform* t = transform();
-    return WorldShape::Box(t->TransformPoint(center), t->rotation(),
-                           Vector3::Scale(size, t->lossyScale()) * 0.5f);
+    return WorldShape::Box(WorldCenter(), t->rotation(), Vector3::Scale(size, t->lossyScale()) * 0.5f);
 }
 
 }  // namespace pulpline

@@ -28,8 +28,10 @@ void BroadphaseGrid::Build(float cellSize) {
     }
     Bounds all = bounds_[ids_[0]];
     for (int id : ids_) {
-        all.min = Vector3::Min(all.min, bounds_[id].min);
-        all.max = Vector3::Max(all.max, bounds_[id].max);
+        // Plain comparisons: Add has already refused NaN, and fmin/fmax are library calls.
+        const Bounds& b = bounds_[id];
+        all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
+        all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
     }
     float cell = std::max(cellSize, 1e-3f);
     const Vector3 extent = all.max - all.min;
@@ -49,9 +51,11 @@ void BroadphaseGrid::Build(float cellSize) {
     // Counting sort of items into the cells they overlap.
     const int cells = cellCount();
     cellStart_.assign(cells + 1, 0);
-    int lo[3], hi[3];
-    for (int id : ids_) {
-        CellRange(bounds_[id], lo, hi);
+    ranges_.resize(ids_.size() * 6);
+    for (size_t k = 0; k < ids_.size(); ++k) {
+        int* lo = &ranges_[k * 6];
+        int* hi = lo + 3;
+        if (!CellRange(bounds_[ids_[k]], lo, hi)) lo[0] = 1, hi[0] = 0;  // cannot happen: it sized the grid
         for (int z = lo[2]; z <= hi[2]; ++z)
             for (int y = lo[1]; y <= hi[1]; ++y)
                 for (int x = lo[0]; x <= hi[0]; ++x) ++cellStart_[(z * ny_ + y) * nx_ + x + 1];
@@ -59,8 +63,10 @@ void BroadphaseGrid::Build(float cellSize) {
     for (int c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
     cellItems_.resize(cellStart_[cells]);
     // cellStart_[c] is the fill cursor of cell c; after the fill it holds the cell's end, so shift back.
-    for (int id : ids_) {
-        CellRange(bounds_[id], lo, hi);
+    for (size_t k = 0; k < ids_.size(); ++k) {
+        const int id = ids_[k];
+        const int* lo = &ranges_[k * 6];
+        const int* hi = lo + 3;
         for (int z = lo[2]; z <= hi[2]; ++z)
             for (int y = lo[1]; y <= hi[1]; ++y)
                 for (int x = lo[0]; x <= hi[0]; ++x) cellItems_[cellStart_[(z * ny_ + y) * nx_ + x]++] = id;
@@ -69,17 +75,25 @@ void BroadphaseGrid::Build(float cellSize) {
     cellStart_[0] = 0;
 }
 
+namespace {
+
+// Cells [lo, hi] covering [a, z] along one axis of n cells, in cell units from the grid's origin;
+// false when the range misses the grid. Clamped first, truncation is the floor, with no libm call.
+inline bool AxisRange(float a, float z, int n, int& lo, int& hi) {
+    const float last = static_cast<float>(n - 1);
+    if (!(z >= 0.0f) || !(a < last + 1.0f)) return false;  // NaN fails too
+    lo = static_cast<int>(a > 0.0f ? (a < last ? a : last) : 0.0f);
+    hi = static_cast<int>(z < last ? z : last);
+    return true;
+}
+
+}  // namespace
+
 bool BroadphaseGrid::CellRange(const Bounds& b, int lo[3], int hi[3]) const {
     if (nx_ == 0) return false;
-    const int n[3] = {nx_, ny_, nz_};
-    for (int i = 0; i < 3; ++i) {
-        const float a = (b.min[i] - origin_[i]) * invCell_;
-        const float z = (b.max[i] - origin_[i]) * invCell_;
-        if (!(z >= 0.0f) || !(a < static_cast<float>(n[i]))) return false;  // NaN fails too
-        lo[i] = std::clamp(static_cast<int>(std::floor(a)), 0, n[i] - 1);
-        hi[i] = std::clamp(static_cast<int>(std::floor(z)), 0, n[i] - 1);
-    }
-    return true;
+    return AxisRange((b.min.x - origin_.x) * invCell_, (b.max.x - origin_.x) * invCell_, nx_, lo[0], hi[0]) &&
+           AxisRange((b.min.y - origin_.y) * invCell_, (b.max.y - origin_.y) * invCell_, ny_, lo[1], hi[1]) &&
+           AxisRange((b.min.z - origin_.z) * invCell_, (b.max.z - origin_.z) * invCell_, nz_, lo[2], hi[2]);
 }
 
 std::uint32_t BroadphaseGrid::NextStamp() const {

@@ -38,6 +38,7 @@ class BroadphaseGrid {
     std::vector<Bounds> bounds_;  // by id
     std::vector<int> cellStart_;  // cellCount + 1 offsets into cellItems_
     std::vector<int> cellItems_;  // ids
+    std::vector<int> ranges_;     // per added item during Build: its cell range, lo xyz then hi xyz
     Vector3 origin_;
     float invCell_ = 1.0f;
     int nx_ = 0, ny_ = 0, nz_ = 0;

@@ -13,8 +13,7 @@ WorldShape CapsuleCollider::worldShape() const {
     const int axis = std::clamp(direction, 0, 2);
     const float along = std::fabs(s[axis]);
     const float across = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
-    return WorldShape::Capsule(t->TransformPoint(center), t->rotation(), radius * across, height * along,
-                               axis);
+    return WorldShape::Capsule(WorldCenter(), t->rotation(), radius * across, height * along, axis);
 }
 
 }  // namespace pulpline

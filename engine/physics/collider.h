@@ -28,6 +28,11 @@ class Collider : public Component {
     void OnDisable() override;
 
   protected:
+    // center in world space, as the transform's TransformPoint gives it, but level by level with each
+    // parent's scale, rotation and position rather than through 4x4 matrices: the registry reads every
+    // collider's shape in every step.
+    Vector3 WorldCenter() const;
+
     Collider() = default;
     Collider(const Collider&) = default;
     ~Collider() override;

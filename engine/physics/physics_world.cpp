@@ -71,31 +71,30 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.slot_.registered()) return;
     c.slot_.index = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
-    Attach(c);
+    attachKeys_.emplace_back();
+    Attach(c, c.slot_.index);
     for (ColliderObserver* o : observers_) o->OnColliderEnabled(c);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
     if (!c.slot_.registered()) return;
     colliders_.erase(colliders_.begin() + c.slot_.index);
+    attachKeys_.erase(attachKeys_.begin() + c.slot_.index);
     for (size_t i = c.slot_.index; i < colliders_.size(); ++i)
         colliders_[i]->slot_.index = static_cast<int>(i);
     c.slot_.index = -1;
 
-    // Its overlaps end now, while it still exists to be named in the exit calls. The pairs leave the
-    // list before any call, so a handler that disables more colliders finds a consistent list.
-    std::vector<Pair> ended;
+    // Its overlaps end now, while it still exists to be named in the exit calls: the current ones, and
+    // those that ended in this step whose exits have not all gone out yet. The pairs leave the lists
+    // (or have their flags taken) before any call, so a handler that disables more colliders finds
+    // consistent lists.
     for (Pair& p : pairs_)
-        if (p.a == &c || p.b == &c) ended.push_back(p);
+        if (p.a == &c || p.b == &c) ended_.push_back(p);
     std::erase_if(pairs_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
-    for (Pair& p : ended) {
-        Collider* a = p.a.get();
-        Collider* b = p.b.get();
-        if (!a || !b) continue;
-        Ref<Collider> keepB(b);
-        Notify(*a, *b, false);
-        if (p.a && keepB) Notify(*b, *a, false);
-    }
+    std::vector<std::uint64_t> keys;
+    for (const Pair& p : ended_)
+        if ((p.a == &c || p.b == &c) && (p.inA || p.inB)) keys.push_back(p.key);
+    for (std::uint64_t key : keys) DeliverExits(key);
     c.bodySlot_.index = -1;
     for (ColliderObserver* o : observers_) o->OnColliderDisabled(c);
 }
@@ -104,7 +103,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     if (b.slot_.registered()) return;
     b.slot_.index = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
-    RefreshAttachments();
+    RefreshAttachments(true);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
@@ -112,7 +111,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     bodies_.erase(bodies_.begin() + b.slot_.index);
     for (size_t i = b.slot_.index; i < bodies_.size(); ++i) bodies_[i]->slot_.index = static_cast<int>(i);
     b.slot_.index = -1;
-    RefreshAttachments();
+    RefreshAttachments(true);
 }
 
 void PhysicsWorld::AddObserver(ColliderObserver& observer) {
@@ -127,24 +126,60 @@ Rigidbody* PhysicsWorld::bodyAt(int index) const {
     return index >= 0 && index < static_cast<int>(bodies_.size()) ? bodies_[index] : nullptr;
 }
 
-void PhysicsWorld::Attach(Collider& c) {
+namespace {
+
+// Fills parents with the transform's ancestors, nearest first; returns how many, or -1 when there are
+// more than fit.
+template <int N>
+int ParentChain(const Transform* t, const Transform* (&parents)[N]) {
+    int depth = 0;
+    for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent()) {
+        if (depth == N) return -1;
+        parents[depth++] = p;
+    }
+    return depth;
+}
+
+}  // namespace
+
+void PhysicsWorld::Attach(Collider& c, int slot) {
     Rigidbody* body = c.GetComponentInParent<Rigidbody>();
     // A body that is not registered (disabled, inactive) holds nothing.
     c.bodySlot_.index = body && body->slot_.registered() ? body->slot_.index : -1;
+    AttachKey& key = attachKeys_[slot];
+    key.depth = ParentChain(c.transform(), key.parents);
 }
 
-void PhysicsWorld::RefreshAttachments() {
-    for (Collider* c : colliders_) Attach(*c);
+void PhysicsWorld::RefreshAttachments(bool force) {
+    // A Rigidbody made or destroyed on a collider's parents changes its body without registering.
+    if (bodyCensus_ != BodyCensus::count()) {
+        bodyCensus_ = BodyCensus::count();
+        force = true;
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        const AttachKey& key = attachKeys_[i];
+        if (!force && key.depth >= 0) {
+            const Transform* parents[kParentChain];
+            const int depth = ParentChain(c.transform(), parents);
+            if (depth == key.depth && std::equal(parents, parents + depth, key.parents)) continue;
+        }
+        Attach(c, static_cast<int>(i));
+    }
 }
 
 // ---- the step ----------------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedStep(float dt) {
     // Parents may have changed since the last step.
-    RefreshAttachments();
-    RefreshShapes();
-    MoveBodies(dt);
-    RefreshShapes();
+    RefreshAttachments(false);
+    // Without bodies nothing moves and no pair can start (every pair has a body), so shapes and
+    // grid are not needed: a level's static colliders cost nothing here.
+    if (!bodies_.empty()) {
+        RefreshShapes();
+        MoveBodies(dt);
+        RefreshBodyShapes();
+    }
     FindTriggerPairs();
     DeliverEvents();
 }
@@ -152,6 +187,15 @@ void PhysicsWorld::FixedStep(float dt) {
 void PhysicsWorld::RefreshShapes() {
     shapes_.resize(colliders_.size());
     for (size_t i = 0; i < colliders_.size(); ++i) shapes_[i] = colliders_[i]->worldShape();
+    grid_.Clear();
+    for (size_t i = 0; i < colliders_.size(); ++i) grid_.Add(static_cast<int>(i), shapes_[i].bounds());
+    grid_.Build(gridCellSize);
+}
+
+void PhysicsWorld::RefreshBodyShapes() {
+    // Bodies move their own object and its children: every collider that moved has a body.
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (colliders_[i]->bodySlot_.registered()) shapes_[i] = colliders_[i]->worldShape();
     grid_.Clear();
     for (size_t i = 0; i < colliders_.size(); ++i) grid_.Add(static_cast<int>(i), shapes_[i].bounds());
     grid_.Build(gridCellSize);
@@ -220,7 +264,8 @@ void PhysicsWorld::ResolveBody(Rigidbody& body, int bodyIndex, float dt) {
         }
         if (floorEnabled) {
             float lowest = Mathf::Infinity;
-            for (auto& [shape, slot] : ownShapes_) lowest = std::min(lowest, Translated(shape, offset).bounds().min.y);
+            for (auto& [shape, slot] : ownShapes_)
+                lowest = std::min(lowest, Translated(shape, offset).bounds().min.y);
             if (lowest <= floorHeight + 1e-4f) {
                 onFloor = true;
                 if (lowest < floorHeight) {
@@ -273,35 +318,82 @@ void PhysicsWorld::FindTriggerPairs() {
                                 [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                     newPairs_.end());
 
-    // Both lists are sorted by key: one walk finds what started and what ended.
+    // Both lists are sorted by key: one walk finds what started, what goes on and what ended.
     events_.clear();
+    ended_.clear();
     size_t o = 0, n = 0;
     while (o < pairs_.size() || n < newPairs_.size()) {
         if (n == newPairs_.size() || (o < pairs_.size() && pairs_[o].key < newPairs_[n].key)) {
-            events_.push_back({pairs_[o].a, pairs_[o].b, false});
+            events_.push_back({pairs_[o].key, false});
+            ended_.push_back(pairs_[o]);
             ++o;
         } else if (o == pairs_.size() || newPairs_[n].key < pairs_[o].key) {
-            events_.push_back({newPairs_[n].a, newPairs_[n].b, true});
+            events_.push_back({newPairs_[n].key, true});
             ++n;
         } else {
+            newPairs_[n].inA = pairs_[o].inA;
+            newPairs_[n].inB = pairs_[o].inB;
             ++o, ++n;
         }
     }
     pairs_.swap(newPairs_);
 }
 
+PhysicsWorld::Pair* PhysicsWorld::FindCurrent(std::uint64_t key) {
+    // Sorted by key; removals keep the order.
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const Pair& p, std::uint64_t k) { return p.key < k; });
+    return it != pairs_.end() && it->key == key ? &*it : nullptr;
+}
+
+PhysicsWorld::Pair* PhysicsWorld::FindEnded(std::uint64_t key) {
+    for (Pair& p : ended_)
+        if (p.key == key) return &p;
+    return nullptr;
+}
+
+void PhysicsWorld::DeliverExits(std::uint64_t key) {
+    // Looked up again for each side: the first call may end more overlaps and grow ended_. A side's
+    // flag is cleared before its call, so a handler that makes this side leave does not repeat it.
+    for (int side = 0; side < 2; ++side) {
+        Pair* p = FindEnded(key);
+        if (!p) return;
+        bool& in = side == 0 ? p->inA : p->inB;
+        if (!in) continue;
+        in = false;
+        const Ref<Collider> a = p->a, b = p->b;
+        if (!a || !b) continue;  // a destroyed side cannot be named any more
+        if (side == 0)
+            Notify(*a, *b, false);
+        else
+            Notify(*b, *a, false);
+    }
+}
+
 void PhysicsWorld::DeliverEvents() {
-    // Handlers may enable, disable or destroy colliders; the list is walked by index and each event
-    // is checked again before its calls.
+    // Handlers may enable, disable or destroy colliders. The lists are walked by index and the pair
+    // is looked up again before each side's call: an overlap ended by a handler (which sends the
+    // exits itself) gets no further calls.
     for (size_t i = 0; i < events_.size(); ++i) {
         const TriggerEvent ev = events_[i];
-        Collider* a = ev.a.get();
-        Collider* b = ev.b.get();
-        if (!a || !b) continue;
-        // A collider that left the world meanwhile has had its exits already.
-        if (!a->slot_.registered() || !b->slot_.registered()) continue;
-        Notify(*a, *b, ev.enter);
-        if (ev.a && ev.b) Notify(*b, *a, ev.enter);
+        if (!ev.enter) {
+            DeliverExits(ev.key);
+            continue;
+        }
+        for (int side = 0; side < 2; ++side) {
+            Pair* p = FindCurrent(ev.key);
+            if (!p) break;
+            Collider* a = p->a.get();
+            Collider* b = p->b.get();
+            if (!a || !b || !a->slot_.registered() || !b->slot_.registered()) break;
+            bool& in = side == 0 ? p->inA : p->inB;
+            if (in) continue;
+            in = true;  // before the call: a handler ending the overlap then sends this side's exit
+            if (side == 0)
+                Notify(*a, *b, true);
+            else
+                Notify(*b, *a, true);
+        }
     }
     events_.clear();
 }

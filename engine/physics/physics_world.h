@@ -4,7 +4,9 @@
 // overlaps are found (a pair needs a trigger and a body on at least one side, and layers that
 // collide), and the enter and exit calls are delivered after the step, to every component of both
 // objects. A collider that stops taking part (deactivated, destroyed) ends its overlaps at once, with
-// the exit calls delivered then, while it still exists. Pairs are found through a grid.
+// the exit calls delivered then, while it still exists. Every side hears an overlap as one enter and
+// then one exit: an overlap ended by a handler before one side heard its enter is not reported to
+// that side at all. Pairs are found through a grid.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace pulpline {
 
 class Collider;
 class Rigidbody;
+class Transform;
 
 // Told whenever a collider starts or stops taking part (the rope's collider registry listens).
 class ColliderObserver {
@@ -71,24 +74,43 @@ class PhysicsWorld : public Service {
     struct Pair {
         std::uint64_t key;  // the two instance ids, lower first
         Ref<Collider> a, b;
+        // Which sides have heard the enter and not yet the exit: an exit goes only to a side that
+        // entered, so a handler ending the overlap before the other side's enter leaves both balanced.
+        bool inA = false, inB = false;
         bool operator<(const Pair& o) const { return key < o.key; }
     };
     struct TriggerEvent {
-        Ref<Collider> a, b;
+        std::uint64_t key;  // of the pair in pairs_ (enter) or in ended_ (exit)
         bool enter;
     };
 
-    void Attach(Collider& collider);
-    void RefreshAttachments();
+    void Attach(Collider& collider, int slot);
+    // All colliders look for their body again when forced (the body list changed); otherwise only
+    // those whose parents changed, or all once a Rigidbody has been made or destroyed anywhere.
+    void RefreshAttachments(bool force);
     void RefreshShapes();
+    void RefreshBodyShapes();
     void MoveBodies(float dt);
     void ResolveBody(Rigidbody& body, int bodyIndex, float dt);
     void FindTriggerPairs();
     void DeliverEvents();
+    // Sends the exit of the ended pair with this key to each side still waiting for it.
+    void DeliverExits(std::uint64_t key);
+    Pair* FindCurrent(std::uint64_t key);
+    Pair* FindEnded(std::uint64_t key);
     static void Notify(Collider& self, Collider& other, bool enter);
 
     std::uint32_t ignore_[32] = {};  // bit j of ignore_[i]: layers i and j do not collide
     std::vector<Collider*> colliders_;
+    // By collider slot: the parents its body was looked up under. GetComponentInParent costs a
+    // dynamic_cast per component, too much for every collider in every step.
+    static constexpr int kParentChain = 6;
+    struct AttachKey {
+        const Transform* parents[kParentChain];
+        int depth;  // -1: deeper than kParentChain, looked up every step
+    };
+    std::vector<AttachKey> attachKeys_;
+    std::uint32_t bodyCensus_ = 0;
     std::vector<WorldShape> shapes_;  // by collider slot, refreshed in the step
     std::vector<Rigidbody*> bodies_;
     std::vector<ColliderObserver*> observers_;
@@ -100,6 +122,9 @@ class PhysicsWorld : public Service {
     };
     std::vector<OwnShape> ownShapes_;
     std::vector<Pair> pairs_, newPairs_;
+    // Pairs that stopped overlapping (in this step, or since by a collider leaving), kept until the
+    // next step so that a side still waiting for its exit can be found.
+    std::vector<Pair> ended_;
     std::vector<TriggerEvent> events_;
 };
 

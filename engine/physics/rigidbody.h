@@ -5,6 +5,8 @@
 // belong to it.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
 #include "engine/physics/world_slot.h"
@@ -16,6 +18,20 @@ enum class ForceMode {
     Acceleration,    // over the step, mass ignored
     Impulse,         // mass-scaled, at once
     VelocityChange,  // at once, mass ignored
+};
+
+// Counts Rigidbody constructions and destructions (copies included), so the physics world notices a
+// body appearing or going on a collider's parents even when it never registers (disabled).
+class BodyCensus {
+  public:
+    BodyCensus() { ++count_; }
+    BodyCensus(const BodyCensus&) { ++count_; }
+    BodyCensus& operator=(const BodyCensus&) { return *this; }
+    ~BodyCensus() { ++count_; }
+    static std::uint32_t count() { return count_; }
+
+  private:
+    static inline std::uint32_t count_ = 0;
 };
 
 class Rigidbody : public Cloneable<Rigidbody> {
@@ -48,6 +64,7 @@ class Rigidbody : public Cloneable<Rigidbody> {
     bool hasMoveTarget_ = false;
     bool grounded_ = false;
     WorldSlot slot_;
+    BodyCensus census_;
 };
 
 }  // namespace pulpline

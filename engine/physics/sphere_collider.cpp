@@ -11,7 +11,7 @@ WorldShape SphereCollider::worldShape() const {
     const Transform* t = transform();
     const Vector3 s = t->lossyScale();
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return WorldShape::Sphere(t->TransformPoint(center), radius * scale);
+    return WorldShape::Sphere(WorldCenter(), radius * scale);
 }
 
 }  // namespace pulpline

@@ -39,9 +39,20 @@ Ref<Collider> ColliderRegistry::GetCollider(int index) const {
     return IsAlive(index) ? handles_[index].collider : Ref<Collider>();
 }
 
+namespace {
+
+bool SameBounds(const Bounds& a, const Bounds& b) {
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+           a.max.y == b.max.y && a.max.z == b.max.z;
+}
+
+}  // namespace
+
 void ColliderRegistry::ReadCollider(ColliderHandle& h, const Collider& c) {
     h.shape = c.worldShape();
-    h.bounds = h.shape.bounds();
+    const Bounds bounds = h.shape.bounds();
+    if (!SameBounds(bounds, h.bounds)) ++boundsVersion_;
+    h.bounds = bounds;
     h.layer = c.gameObject() ? c.gameObject()->layer() : 0;
     h.isTrigger = c.isTrigger;
 }
@@ -75,6 +86,7 @@ int ColliderRegistry::Add(const WorldShape& shape, int layer, bool isTrigger, st
     h.instanceId = instanceId;
     h.alive = true;
     ++aliveCount_;
+    ++boundsVersion_;
     return index;
 }
 
@@ -82,12 +94,14 @@ void ColliderRegistry::SetShape(int index, const WorldShape& shape) {
     if (!IsAlive(index)) return;
     handles_[index].shape = shape;
     handles_[index].bounds = shape.bounds();
+    ++boundsVersion_;
 }
 
 void ColliderRegistry::Remove(int index) {
     if (!IsAlive(index)) return;
     handles_[index].alive = false;
     --aliveCount_;
+    ++boundsVersion_;
     retiring_.push_back(index);
 }
 

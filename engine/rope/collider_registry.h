@@ -66,6 +66,9 @@ class ColliderRegistry : public Service, private ColliderObserver {
     // The handle index of an enabled collider, -1 if it has none.
     int IndexOf(const Collider& collider) const;
     int aliveCount() const { return aliveCount_; }
+    // Changes whenever a handle is filled, emptied or its bounds change: the solver's grid over the
+    // handles is rebuilt only then, so a level whose colliders stand still pays nothing for it.
+    std::uint64_t boundsVersion() const { return boundsVersion_; }
 
   private:
     void OnColliderEnabled(Collider& collider) override;
@@ -78,6 +81,7 @@ class ColliderRegistry : public Service, private ColliderObserver {
     std::vector<int> free_;      // reusable indices, lowest last
     std::vector<int> retiring_;  // emptied since the last EndStep
     int aliveCount_ = 0;
+    std::uint64_t boundsVersion_ = 0;
 };
 
 }  // namespace pulpline

@@ -120,7 +120,8 @@ void RopeSimulation::Reserve(int particles) {
     const size_t n = static_cast<size_t>(std::max(particles, 0));
     x_.reserve(n), prev_.reserve(n), v_.reserve(n), invMass_.reserve(n), floorLoad_.reserve(n);
     elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
-    cLambda_.reserve(n), usedBatches_.reserve(n), candStart_.reserve(n + 1);
+    cLambda_.reserve(n), cAlphaH_.reserve(n), cInvW_.reserve(n), usedBatches_.reserve(n);
+    candStart_.reserve(n + 1), candParticles_.reserve(n);
 }
 
 void RopeSimulation::SetStartPinned(bool pinned) {
@@ -269,6 +270,7 @@ void RopeSimulation::RebuildConstraintsFromElements() {
     batchStart_.assign(cursor, cursor + kMaxBatches + 1);
     // Element order is kept inside a batch.
     cA_.resize(count), cB_.resize(count), cRest_.resize(count), cAlpha_.resize(count), cLambda_.resize(count);
+    cAlphaH_.resize(count), cInvW_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const int slot = cursor[elementBatch_[i]]++;
         cA_[slot] = elements_[i].particle1;
@@ -292,6 +294,7 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
     const int batches = static_cast<int>(batchStart_.size()) - 1;
     const int n = particleCount();
 
+    PrepareConstraints(invH2);
     FindCandidates(dt, registry, grid);
     for (int s = 0; s < substeps; ++s) {
         const float f = static_cast<float>(s + 1) / static_cast<float>(substeps);
@@ -308,7 +311,7 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
         std::fill(floorLoad_.begin(), floorLoad_.end(), 0.0f);
         std::fill(cLambda_.begin(), cLambda_.end(), 0.0f);
         for (int it = 0; it < iterations; ++it) {
-            for (int b = 0; b < batches; ++b) SolveDistances(batchStart_[b], batchStart_[b + 1], invH2);
+            for (int b = 0; b < batches; ++b) SolveDistances(batchStart_[b], batchStart_[b + 1]);
             SolveColliders(registry);
             SolveFloor();
         }
@@ -324,7 +327,8 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
 void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid) {
     const int n = particleCount();
     candStart_.resize(n + 1);
-    candIds_.clear();
+    cand_.clear();
+    candParticles_.clear();
     candStart_[0] = 0;
     const float pinTravel =
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
@@ -333,47 +337,79 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
     for (int p = 0; p < n; ++p) {
         const float reach = base + v_[p].magnitude() * dt;
         const Vector3 r{reach, reach, reach};
+        bool solid = false;
         grid.Query(Bounds{x_[p] - r, x_[p] + r}, [&](int id) {
             const ColliderHandle* h = registry.handle(id);
-            if (h && h->alive && (mask >> (h->layer & 31) & 1u)) candIds_.push_back(id);
+            if (!h || !h->alive || !(mask >> (h->layer & 31) & 1u)) return;
+            Candidate& c = cand_.emplace_back();
+            c.center = h->shape.center;
+            c.radius = h->shape.radius;
+            c.collider = id;
+            c.sphere = h->shape.kind == ShapeKind::Sphere;
+            c.trigger = h->isTrigger;
+            solid = solid || !c.trigger;
         });
-        candStart_[p + 1] = static_cast<int>(candIds_.size());
+        candStart_[p + 1] = static_cast<int>(cand_.size());
+        if (solid && invMass_[p] != 0.0f) candParticles_.push_back(p);
     }
 }
 
-void RopeSimulation::SolveDistances(int begin, int end, float invH2) {
-    const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
-    for (int k = begin; k < end; ++k) {
-        const int i = cA_[k], j = cB_[k];
-        const float wi = invMass_[i], wj = invMass_[j];
+void RopeSimulation::PrepareConstraints(float invH2) {
+    const size_t count = cA_.size();
+    for (size_t k = 0; k < count; ++k) {
         const float alpha = cAlpha_[k] * invH2;
-        const float w = wi + wj + alpha;
-        if (w <= 0.0f) continue;
-        const Vector3 d = x_[j] - x_[i];
-        const float len = d.magnitude();
-        if (len < 1e-9f) continue;
-        // A rope hardly pushes: a slack element may shorten to the compression limit untouched, or
-        // rope fed from the spool would buckle up off the floor.
-        float c = len - cRest_[k];
-        if (c < 0.0f) c = std::min(0.0f, len - cRest_[k] * keepShare);
-        if (c == 0.0f && cLambda_[k] == 0.0f) continue;
-        const float dLambda = (-c - alpha * cLambda_[k]) / w;
-        cLambda_[k] += dLambda;
-        const Vector3 corr = d * (dLambda / len);
-        x_[i] -= corr * wi;
-        x_[j] += corr * wj;
+        const float w = invMass_[cA_[k]] + invMass_[cB_[k]] + alpha;
+        cAlphaH_[k] = alpha;
+        cInvW_[k] = w > 0.0f ? 1.0f / w : 0.0f;
     }
 }
+
+void RopeSimulation::SolveDistances(int begin, int end) {
+    const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
+    Vector3* x = x_.data();
+    for (int k = begin; k < end; ++k) {
+        const float invW = cInvW_[k];
+        if (invW == 0.0f) continue;
+        const int i = cA_[k], j = cB_[k];
+        const Vector3 d = x[j] - x[i];
+        const float len2 = d.sqrMagnitude();
+        if (len2 < 1e-18f) continue;
+        const float len = std::sqrt(len2);
+        // A rope hardly pushes: a slack element may shorten to the compression limit untouched, or
+        // rope fed from the spool would buckle up off the floor. Slack and taut elements alternate
+        // unpredictably along a rope, so both sides are computed and one is picked, without a branch;
+        // an untouched element then gets a zero correction.
+        const float stretch = len - cRest_[k];
+        const float slack = std::min(0.0f, len - cRest_[k] * keepShare);
+        const float c = stretch < 0.0f ? slack : stretch;
+        const float dLambda = (-c - cAlphaH_[k] * cLambda_[k]) * invW;
+        cLambda_[k] += dLambda;
+        const Vector3 corr = d * (dLambda / len);
+        x[i] -= corr * invMass_[i];
+        x[j] += corr * invMass_[j];
+    }
+}
+
+namespace {
+
+// Whether a particle at squared distance d2 from a sphere's centre is clearly farther than reach from
+// its surface (reach: the particle's radius, plus a margin when gathering contacts). Only a clear miss
+// is skipped: anything near the boundary goes through the exact test, so results do not depend on it.
+bool ClearlyBeyond(float d2, float sphereRadius, float reach) {
+    const float r = sphereRadius + reach;
+    return d2 > r * r * 1.0001f + 1e-8f;
+}
+
+}  // namespace
 
 void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
     const float radius = settings_.particleRadius;
-    const int n = particleCount();
-    for (int p = 0; p < n; ++p) {
-        if (invMass_[p] == 0.0f) continue;
+    for (int p : candParticles_) {
         for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
-            const ColliderHandle& h = *registry.handle(candIds_[k]);
-            if (h.isTrigger) continue;
-            const SurfacePoint sp = ClosestSurfacePoint(h.shape, x_[p]);
+            const Candidate& c = cand_[k];
+            if (c.trigger) continue;
+            if (c.sphere && ClearlyBeyond((x_[p] - c.center).sqrMagnitude(), c.radius, radius)) continue;
+            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(c.collider)->shape, x_[p]);
             const float gap = sp.distance - radius;
             // Shapes are pushed out of in full: they do not move for the rope.
             if (gap < 0.0f) x_[p] -= sp.normal * gap;
@@ -420,7 +456,11 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
     const int n = particleCount();
     for (int p = 0; p < n; ++p) {
         for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
-            const int id = candIds_[k];
+            const Candidate& cand = cand_[k];
+            if (cand.sphere &&
+                ClearlyBeyond((x_[p] - cand.center).sqrMagnitude(), cand.radius, radius + margin))
+                continue;
+            const int id = cand.collider;
             const SurfacePoint sp = ClosestSurfacePoint(registry.handle(id)->shape, x_[p]);
             const float gap = sp.distance - radius;
             if (gap >= margin) continue;

@@ -93,7 +93,8 @@ class RopeSimulation {
     void RemoveParticle(int index);
     void RefreshPinMasses();
     void FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid);
-    void SolveDistances(int begin, int end, float invH2);
+    void PrepareConstraints(float invH2);
+    void SolveDistances(int begin, int end);
     void SolveColliders(const ColliderRegistry& registry);
     void SolveFloor();
     void ApplyFloorFriction(float h);
@@ -115,13 +116,25 @@ class RopeSimulation {
     // so each batch is solved in one order-free sweep.
     std::vector<int> cA_, cB_;
     std::vector<float> cRest_, cAlpha_, cLambda_;
+    // Per step: alpha / h^2, and 1 / (wi + wj + alpha / h^2), 0 where neither end can move.
+    std::vector<float> cAlphaH_, cInvW_;
     std::vector<int> batchStart_;
     std::vector<unsigned char> usedBatches_;
     std::vector<int> elementBatch_;
     bool constraintsDirty_ = true;
 
-    // Collision candidates per particle, found once per fixed step.
-    std::vector<int> candStart_, candIds_;
+    // Collision candidates per particle, found once per fixed step. A sphere's centre and radius are
+    // copied out of the registry, so the substeps test it without touching the handle.
+    struct Candidate {
+        Vector3 center;
+        float radius = 0.0f;
+        int collider = 0;
+        bool sphere = false;
+        bool trigger = false;
+    };
+    std::vector<int> candStart_;
+    std::vector<Candidate> cand_;
+    std::vector<int> candParticles_;  // free particles with a solid candidate: the only ones pushed
 
     bool startPinned_ = true, endPinned_ = true;
     Vector3 startTarget_, endTarget_;

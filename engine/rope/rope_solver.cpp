@@ -57,13 +57,17 @@ void RopeSolver::FixedStep(float dt) {
 }
 
 void RopeSolver::Step(float dt) {
-    grid_.Clear();
-    const int handles = registry_.handleCount();
-    for (int i = 0; i < handles; ++i) {
-        const ColliderHandle& h = *registry_.handle(i);
-        if (h.alive) grid_.Add(i, h.bounds);
+    if (registry_.boundsVersion() != gridVersion_ || gridCellSize != gridBuiltCellSize_) {
+        grid_.Clear();
+        const int handles = registry_.handleCount();
+        for (int i = 0; i < handles; ++i) {
+            const ColliderHandle& h = *registry_.handle(i);
+            if (h.alive) grid_.Add(i, h.bounds);
+        }
+        grid_.Build(gridCellSize);
+        gridVersion_ = registry_.boundsVersion();
+        gridBuiltCellSize_ = gridCellSize;
     }
-    grid_.Build(gridCellSize);
 
     contacts_.clear();
     for (size_t r = 0; r < ropes_.size(); ++r) {

@@ -6,6 +6,7 @@
 // of their own and call Step themselves.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -94,6 +95,8 @@ class RopeSolver : public Service {
     ColliderRegistry& registry_;
     std::vector<Entry> ropes_;
     BroadphaseGrid grid_;
+    std::uint64_t gridVersion_ = ~std::uint64_t{0};  // the registry's boundsVersion the grid was built at
+    float gridBuiltCellSize_ = 0.0f;
     std::vector<RopeContact> contacts_;
     std::vector<Subscriber> subscribers_, pending_;
     int nextId_ = 1;
