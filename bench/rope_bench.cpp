@@ -6,7 +6,8 @@
 // (4 substeps x 4 iterations, margin 0.05, SDF voxel 0.1, kKHR 0.5, a box for the floor).
 //
 // Each benchmark pre-rolls one loop of the path, then times exactly one more loop, one fixed step
-// per iteration, so both engines are timed over the same motion. Counters per timed step:
+// per iteration, so both engines are timed over the same motion (three runs; mean, median, spread
+// and fastest are reported). Counters per timed step:
 //   contacts    ours: contacts in the solver's event; Bullet: soft-body rigid + soft contacts
 //   allocs      heap allocations (global operator new, and Bullet's own allocator)
 //   tunnelled   particle-steps with a particle centre inside a ring sphere, or moving through one
@@ -265,6 +266,15 @@ void RunWalk(benchmark::State& state, Scene& scene) {
 
 int WalkIterations() { return WalkPath().loopSteps(); }
 
+// Each benchmark is run three times, each run with a scene of its own; the machine is shared, so the
+// median and the fastest run are reported beside the mean.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void WalkRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(128)->Arg(512)->UseManualTime()->Iterations(WalkIterations())->Repetitions(3);
+    b->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+}
+
 // ---- ours -----------------------------------------------------------------------------------------
 
 class OurScene {
@@ -326,7 +336,7 @@ void BM_RopeStep(benchmark::State& state) {
     }
     RunWalk(state, scene);
 }
-BENCHMARK(BM_RopeStep)->Name("RopeStep")->Arg(128)->Arg(512)->UseManualTime()->Iterations(WalkIterations());
+BENCHMARK(BM_RopeStep)->Name("RopeStep")->Apply(WalkRuns);
 
 // ---- Bullet ---------------------------------------------------------------------------------------
 
@@ -342,6 +352,8 @@ class BulletScene {
   public:
     explicit BulletScene(int particles) {
         world_.setGravity({0, -9.81f, 0});
+        // Nothing rigid moves here: skipping the static bodies' bounds refresh only makes Bullet cheaper.
+        world_.setForceUpdateAllAabbs(false);
         btSoftBodyWorldInfo& info = world_.getWorldInfo();
         info.m_gravity = {0, -9.81f, 0};
         info.m_sparsesdf.setDefaultVoxelsz(0.1f);
@@ -441,12 +453,7 @@ void BM_BulletRopeStep(benchmark::State& state) {
     }
     btAlignedAllocSetCustom(nullptr, nullptr);
 }
-BENCHMARK(BM_BulletRopeStep)
-    ->Name("BulletRopeStep")
-    ->Arg(128)
-    ->Arg(512)
-    ->UseManualTime()
-    ->Iterations(WalkIterations());
+BENCHMARK(BM_BulletRopeStep)->Name("BulletRopeStep")->Apply(WalkRuns);
 
 #endif  // PULPLINE_HAS_BULLET
 

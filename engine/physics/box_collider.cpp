@@ -1,12 +1,10 @@
 #include "engine/physics/box_collider.h"
 
-#include "engine/object/transform.h"
-
 namespace pulpline {
 
 WorldShape BoxCollider::worldShape() const {
-    const Transform* t = transform();
-    return WorldShape::Box(WorldCenter(), t->rotation(), Vector3::Scale(size, t->lossyScale()) * 0.5f);
+    const Placement w = WorldPlacement();
+    return WorldShape::Box(w.center, w.rotation, Vector3::Scale(size, w.scale) * 0.5f);
 }
 
 }  // namespace pulpline

@@ -5,16 +5,21 @@
 
 namespace pulpline {
 
-Vector3 Collider::WorldCenter() const {
-    Vector3 p = center;
+Collider::Placement Collider::WorldPlacement() const {
+    Placement w{center, Vector3::one(), Quaternion::identity()};
     for (const Transform* t = transform(); t; t = t->parent()) {
-        p = Vector3::Scale(t->localScale(), p);
-        // Most objects are not turned; the rotation would leave p as it is, at some cost.
+        const Vector3 scale = t->localScale();
+        w.center = Vector3::Scale(scale, w.center);
+        w.scale = Vector3::Scale(scale, w.scale);
+        // Most objects are not turned; turning would leave the values as they are, at some cost.
         const Quaternion q = t->localRotation();
-        if (q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) p = q * p;
-        p += t->localPosition();
+        if (q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) {
+            w.center = q * w.center;
+            w.rotation = q * w.rotation;
+        }
+        w.center += t->localPosition();
     }
-    return p;
+    return w;
 }
 
 void Collider::OnEnable() {

@@ -4,6 +4,7 @@
 // its handle in the rope's collider registry. Its shape follows its transform, scale included.
 #pragma once
 
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
 #include "engine/physics/world_shape.h"
@@ -28,10 +29,16 @@ class Collider : public Component {
     void OnDisable() override;
 
   protected:
-    // center in world space, as the transform's TransformPoint gives it, but level by level with each
-    // parent's scale, rotation and position rather than through 4x4 matrices: the registry reads every
-    // collider's shape in every step.
-    Vector3 WorldCenter() const;
+    // center in world space (as the transform's TransformPoint gives it), the world scale (as
+    // lossyScale) and rotation, in one walk up the parents, level by level with each one's scale,
+    // rotation and position rather than through 4x4 matrices: the registry reads every collider's
+    // shape in every step.
+    struct Placement {
+        Vector3 center;
+        Vector3 scale;
+        Quaternion rotation;
+    };
+    Placement WorldPlacement() const;
 
     Collider() = default;
     Collider(const Collider&) = default;

@@ -309,8 +309,10 @@ void PhysicsWorld::FindTriggerPairs() {
             float depth;
             if (!ShapesPenetrate(shapes_[i], shapes_[id], n, depth)) continue;
             const bool aFirst = a.GetInstanceID() < b.GetInstanceID();
-            newPairs_.push_back(
-                {PairKey(a, b), Ref<Collider>(aFirst ? &a : &b), Ref<Collider>(aFirst ? &b : &a)});
+            Pair& pair = newPairs_.emplace_back();
+            pair.key = PairKey(a, b);
+            pair.a = Ref<Collider>(aFirst ? &a : &b);
+            pair.b = Ref<Collider>(aFirst ? &b : &a);
         }
     }
     std::sort(newPairs_.begin(), newPairs_.end());
@@ -331,8 +333,7 @@ void PhysicsWorld::FindTriggerPairs() {
             events_.push_back({newPairs_[n].key, true});
             ++n;
         } else {
-            newPairs_[n].inA = pairs_[o].inA;
-            newPairs_[n].inB = pairs_[o].inB;
+            newPairs_[n] = pairs_[o];  // goes on: who has heard it is kept
             ++o, ++n;
         }
     }
@@ -362,11 +363,12 @@ void PhysicsWorld::DeliverExits(std::uint64_t key) {
         if (!in) continue;
         in = false;
         const Ref<Collider> a = p->a, b = p->b;
+        const Ref<GameObject> body = side == 0 ? p->bodyA : p->bodyB;
         if (!a || !b) continue;  // a destroyed side cannot be named any more
         if (side == 0)
-            Notify(*a, *b, false);
+            Notify(*a, *b, false, body.get());
         else
-            Notify(*b, *a, false);
+            Notify(*b, *a, false, body.get());
     }
 }
 
@@ -388,17 +390,25 @@ void PhysicsWorld::DeliverEvents() {
             if (!a || !b || !a->slot_.registered() || !b->slot_.registered()) break;
             bool& in = side == 0 ? p->inA : p->inB;
             if (in) continue;
-            in = true;  // before the call: a handler ending the overlap then sends this side's exit
+            // Before the call: a handler ending the overlap then sends this side's exit.
+            in = true;
+            GameObject* body = BodyObjectOf(side == 0 ? *a : *b);
+            (side == 0 ? p->bodyA : p->bodyB) = Ref<GameObject>(body);
             if (side == 0)
-                Notify(*a, *b, true);
+                Notify(*a, *b, true, body);
             else
-                Notify(*b, *a, true);
+                Notify(*b, *a, true, body);
         }
     }
     events_.clear();
 }
 
-void PhysicsWorld::Notify(Collider& self, Collider& other, bool enter) {
+GameObject* PhysicsWorld::BodyObjectOf(const Collider& collider) {
+    Rigidbody* body = collider.attachedRigidbody();
+    return body ? body->gameObject() : nullptr;
+}
+
+void PhysicsWorld::Notify(Collider& self, Collider& other, bool enter, GameObject* bodyObject) {
     Ref<Collider> otherRef(&other);
     auto callAll = [&](GameObject* g) {
         Ref<GameObject> alive(g);
@@ -408,8 +418,6 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, bool enter) {
         }
     };
     GameObject* own = self.gameObject();
-    Rigidbody* body = self.attachedRigidbody();
-    GameObject* bodyObject = body ? body->gameObject() : nullptr;
     Ref<GameObject> bodyRef(bodyObject);
     callAll(own);
     // A body's object hears about its children's colliders too.

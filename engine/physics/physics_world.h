@@ -21,6 +21,7 @@
 namespace pulpline {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Transform;
 
@@ -77,6 +78,9 @@ class PhysicsWorld : public Service {
         // Which sides have heard the enter and not yet the exit: an exit goes only to a side that
         // entered, so a handler ending the overlap before the other side's enter leaves both balanced.
         bool inA = false, inB = false;
+        // The body objects that heard each side's enter (a body's object hears about its children's
+        // colliders): the exit goes to them even if the collider has left its body since.
+        Ref<GameObject> bodyA, bodyB;
         bool operator<(const Pair& o) const { return key < o.key; }
     };
     struct TriggerEvent {
@@ -98,7 +102,9 @@ class PhysicsWorld : public Service {
     void DeliverExits(std::uint64_t key);
     Pair* FindCurrent(std::uint64_t key);
     Pair* FindEnded(std::uint64_t key);
-    static void Notify(Collider& self, Collider& other, bool enter);
+    // Calls every component of self's object, then of bodyObject when that is another object.
+    static void Notify(Collider& self, Collider& other, bool enter, GameObject* bodyObject);
+    static GameObject* BodyObjectOf(const Collider& collider);
 
     std::uint32_t ignore_[32] = {};  // bit j of ignore_[i]: layers i and j do not collide
     std::vector<Collider*> colliders_;

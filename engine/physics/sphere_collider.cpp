@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object/transform.h"
-
 namespace pulpline {
 
 WorldShape SphereCollider::worldShape() const {
-    const Transform* t = transform();
-    const Vector3 s = t->lossyScale();
+    const Placement w = WorldPlacement();
+    const Vector3 s = w.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return WorldShape::Sphere(WorldCenter(), radius * scale);
+    return WorldShape::Sphere(w.center, radius * scale);
 }
 
 }  // namespace pulpline

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 
 #include "engine/object/game_object.h"
 #include "engine/physics/collider.h"
@@ -49,7 +50,9 @@ bool SameBounds(const Bounds& a, const Bounds& b) {
 }  // namespace
 
 void ColliderRegistry::ReadCollider(ColliderHandle& h, const Collider& c) {
-    h.shape = c.worldShape();
+    // Built in place: assigning the returned shape copies it through the stack, and that copy stalls
+    // on the stores just made, a cost paid for every collider in every step.
+    ::new (&h.shape) WorldShape(c.worldShape());
     const Bounds bounds = h.shape.bounds();
     if (!SameBounds(bounds, h.bounds)) ++boundsVersion_;
     h.bounds = bounds;

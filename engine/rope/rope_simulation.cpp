@@ -25,6 +25,10 @@ constexpr int kAnchorElements = 6;
 constexpr float kFloorAim = 1.01f;
 // Extra reach of the collision candidate search, for motion the velocity does not predict.
 constexpr float kCandidateSlack = 0.02f;
+// Neighbouring particles share most candidates: they are searched for in runs of kQueryGroup with one
+// grid query, as long as the run's search boxes fit in kGroupSpan (world units).
+constexpr int kQueryGroup = 4;
+constexpr float kGroupSpan = 1.0f;
 
 // sin(x) / x, with its limit at 0.
 float Sinc(float x) { return std::fabs(x) < 1e-6f ? 1.0f : std::sin(x) / x; }
@@ -334,23 +338,56 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
     const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
-    for (int p = 0; p < n; ++p) {
-        const float reach = base + v_[p].magnitude() * dt;
-        const Vector3 r{reach, reach, reach};
-        bool solid = false;
-        grid.Query(Bounds{x_[p] - r, x_[p] + r}, [&](int id) {
+    auto gather = [&](const Bounds& box) {
+        grid.Query(box, [&](int id) {
             const ColliderHandle* h = registry.handle(id);
-            if (!h || !h->alive || !(mask >> (h->layer & 31) & 1u)) return;
-            Candidate& c = cand_.emplace_back();
-            c.center = h->shape.center;
-            c.radius = h->shape.radius;
-            c.collider = id;
-            c.sphere = h->shape.kind == ShapeKind::Sphere;
-            c.trigger = h->isTrigger;
-            solid = solid || !c.trigger;
+            if (h && h->alive && (mask >> (h->layer & 31) & 1u)) groupHits_.push_back(id);
         });
-        candStart_[p + 1] = static_cast<int>(cand_.size());
-        if (solid && invMass_[p] != 0.0f) candParticles_.push_back(p);
+    };
+    Bounds boxes[kQueryGroup];
+    for (int first = 0; first < n; first += kQueryGroup) {
+        const int count = std::min(kQueryGroup, n - first);
+        Bounds all;
+        for (int k = 0; k < count; ++k) {
+            const int p = first + k;
+            const float reach = base + v_[p].magnitude() * dt;
+            const Vector3 r{reach, reach, reach};
+            boxes[k] = {x_[p] - r, x_[p] + r};
+            all =
+                k == 0
+                    ? boxes[0]
+                    : Bounds{Vector3{std::min(all.min.x, boxes[k].min.x), std::min(all.min.y, boxes[k].min.y),
+                                     std::min(all.min.z, boxes[k].min.z)},
+                             Vector3{std::max(all.max.x, boxes[k].max.x), std::max(all.max.y, boxes[k].max.y),
+                                     std::max(all.max.z, boxes[k].max.z)}};
+        }
+        // One query for the run when its particles lie close together, as they do on a rope; a run
+        // spread far apart (a torn end, a fast whip) is queried particle by particle.
+        const Vector3 span = all.max - all.min;
+        const bool together = std::max({span.x, span.y, span.z}) < kGroupSpan;
+        groupHits_.clear();
+        if (together) gather(all);
+        for (int k = 0; k < count; ++k) {
+            const int p = first + k;
+            if (!together) {
+                groupHits_.clear();
+                gather(boxes[k]);
+            }
+            bool solid = false;
+            for (int id : groupHits_) {
+                const ColliderHandle* h = registry.handle(id);
+                if (together && !h->bounds.Overlaps(boxes[k])) continue;
+                Candidate& c = cand_.emplace_back();
+                c.center = h->shape.center;
+                c.radius = h->shape.radius;
+                c.collider = id;
+                c.sphere = h->shape.kind == ShapeKind::Sphere;
+                c.trigger = h->isTrigger;
+                solid = solid || !c.trigger;
+            }
+            candStart_[p + 1] = static_cast<int>(cand_.size());
+            if (solid && invMass_[p] != 0.0f) candParticles_.push_back(p);
+        }
     }
 }
 

@@ -135,6 +135,7 @@ class RopeSimulation {
     std::vector<int> candStart_;
     std::vector<Candidate> cand_;
     std::vector<int> candParticles_;  // free particles with a solid candidate: the only ones pushed
+    std::vector<int> groupHits_;      // handles found for a run of particles
 
     bool startPinned_ = true, endPinned_ = true;
     Vector3 startTarget_, endTarget_;

@@ -233,6 +233,68 @@ TEST_F(TriggerTest, ABodysObjectHearsAboutItsChildColliders) {
     EXPECT_EQ(j.size(), 3u);
 }
 
+// A collider belongs to the nearest Rigidbody on its parents, which changes as objects are moved in
+// the hierarchy or bodies come and go; pairs start and end with it, and the body's object that heard
+// an enter hears its exit.
+TEST_F(TriggerTest, ACollidersBodyFollowsTheHierarchy) {
+    struct Case {
+        const char* name;
+        bool underCarrier;   // the ball starts as a child of the carrier, which has a body
+        bool shadowingBody;  // the ball has a disabled body of its own, hiding the carrier's
+        std::function<void(GameObject* ball, GameObject* carrier)> change;
+        bool overlappingBefore, overlappingAfter;
+    };
+    const Case cases[] = {
+        {"moved under a body", false, false,
+         [](GameObject* b, GameObject* c) { b->transform()->SetParent(c->transform()); }, false, true},
+        {"taken from under its body", true, false,
+         [](GameObject* b, GameObject*) { b->transform()->SetParent(nullptr); }, true, false},
+        {"its disabled body destroyed", true, true,
+         [](GameObject* b, GameObject*) { DestroyImmediate(b->GetComponent<Rigidbody>()); }, false, true},
+        {"a disabled body added to it", true, false,
+         [](GameObject* b, GameObject*) {
+             // Made on an inactive object, so it never registers, then carried back in.
+             b->SetActive(false);
+             b->AddComponent<Rigidbody>()->set_enabled(false);
+             b->SetActive(true);
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime local;
+        Journal().clear();
+        AddZone();
+        GameObject* carrier = GameObject::Create("carrier");
+        carrier->transform()->SetPosition({-5, 0, 0});
+        auto* body = carrier->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        carrier->AddComponent<TriggerLog>()->tag = "carrier";
+        GameObject* ball = GameObject::Create("ball");
+        ball->transform()->SetPosition(kInside);
+        ball->AddComponent<SphereCollider>()->radius = 0.25f;
+        ball->AddComponent<TriggerLog>()->tag = "ball";
+        if (c.shadowingBody) ball->AddComponent<Rigidbody>()->set_enabled(false);
+        if (c.underCarrier) ball->transform()->SetParent(carrier->transform());
+        local.Frame(kFixed);
+        std::vector<std::string> j = TakeJournal();
+        EXPECT_EQ(Count(j, "ball:Enter:zone"), c.overlappingBefore ? 1 : 0);
+        EXPECT_EQ(Count(j, "carrier:Enter:zone"), c.overlappingBefore ? 1 : 0);
+        c.change(ball, carrier);
+        local.Frame(kFixed);
+        local.Frame(kFixed);
+        j = TakeJournal();
+        const bool starts = !c.overlappingBefore && c.overlappingAfter;
+        const bool ends = c.overlappingBefore && !c.overlappingAfter;
+        EXPECT_EQ(Count(j, "zone:Enter:ball"), starts ? 1 : 0);
+        EXPECT_EQ(Count(j, "carrier:Enter:zone"), starts ? 1 : 0);
+        EXPECT_EQ(Count(j, "zone:Exit:ball"), ends ? 1 : 0);
+        EXPECT_EQ(Count(j, "ball:Exit:zone"), ends ? 1 : 0);
+        EXPECT_EQ(Count(j, "carrier:Exit:zone"), ends ? 1 : 0) << "the carrier heard the enter";
+        EXPECT_EQ(j.size(), starts || ends ? 3u : 0u);
+    }
+}
+
 // Handlers that end the overlap from inside its enter call, before the other side has heard it:
 // every enter still gets exactly one exit after it, and nobody hears an exit for an overlap it never
 // entered.
