@@ -1,16 +1,19 @@
 // Cost of one 0.02 s fixed step of the rope in a level-sized scene, ours against Bullet's soft-body
 // rope on the same scene and the same walked path: 10 fruit rings (12 spheres of radius 0.12 on a
-// circle of radius 0.6, children of one holder each) round the spool, 10 boxes between them, and a
-// rope of 128 or 512 particles whose character end circles each ring 1.25 turns, unwinds and walks
-// on to the next, at 3 units/s, looping. Bullet uses the cheapest settings found to hold the ring
-// (4 substeps x 4 iterations, margin 0.05, SDF voxel 0.1, kKHR 0.5, a box for the floor).
+// circle of radius 0.6, children of one holder each) round the spool, 10 boxes between the rings on
+// their far side (inside the character's round of the spool an obstacle would wind the rope up loop
+// after loop), and a rope of 128 or 512 particles whose character end circles each ring 1.25 turns,
+// unwinds and walks on to the next, at 3 units/s, looping. Bullet uses the cheapest settings found
+// without particles tunnelling into the spheres (4 substeps x 4 iterations, margin 0.05, SDF voxel
+// 0.1, kKHR 0.5, a box for the floor).
 //
 // Each benchmark pre-rolls one loop of the path, then times exactly one more loop, one fixed step
 // per iteration, so both engines are timed over the same motion (three runs; mean, median, spread
-// and fastest are reported). Counters per timed step:
+// and fastest are reported). Counters, the first two per step, the others over the timed loop:
 //   contacts    ours: contacts in the solver's event; Bullet: soft-body rigid + soft contacts
 //   allocs      heap allocations (global operator new, and Bullet's own allocator)
-//   tunnelled   particle-steps with a particle centre inside a ring sphere, or moving through one
+//   tunnelled   particle-steps with a particle centre inside a ring sphere (by over 0.01), or moving
+//               through one
 //   insideRing  particle-steps with a particle inside a ring's circle: it slipped through
 //   maxStretch  largest calculated length / rest length seen
 #include <benchmark/benchmark.h>
