@@ -1,8 +1,15 @@
-// Cost of the frame loop itself: an empty frame with 10,000 active components.
+// Cost of the frame loop itself: an empty frame with 10,000 active components; and a frame of the
+// shipped main scene once it runs, with its heap allocations (none are expected).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "bench/alloc_counter.h"
 #include "engine/object/game_object.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
+#include "game/content/game_scenes.h"
 
 namespace pulpline {
 namespace {
@@ -27,6 +34,31 @@ void BM_EmptyFrame(benchmark::State& state) {
     state.counters["components"] = static_cast<double>(rt.liveComponentCount());
 }
 BENCHMARK(BM_EmptyFrame)->Name("EmptyFrame")->Arg(10000);
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pulpline_bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        Runtime rt;
+        rt.SetPrefs(std::make_unique<Prefs>(dir / "prefs.json"));
+        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR});
+        rt.scenes().LoadScene(0);
+        // Past the start-up scene's switch and the menus' first animations.
+        for (int i = 0; i < 300; ++i) rt.Frame(1.0f / 60.0f);
+        const long long before = bench::AllocationCount();
+        for (auto _ : state) {
+            bench::CountAllocations(true);
+            rt.Frame(1.0f / 60.0f);
+            bench::CountAllocations(false);
+        }
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                      benchmark::Counter::kAvgIterations);
+        state.counters["components"] = static_cast<double>(rt.liveComponentCount());
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MainSceneFrame)->Name("MainSceneFrame");
 
 }  // namespace
 }  // namespace pulpline

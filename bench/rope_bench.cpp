@@ -25,6 +25,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/physics/physics.h"
@@ -40,50 +41,6 @@
 
 #include <memory>
 #endif
-
-// ---- allocation counting -------------------------------------------------------------------------
-// Only allocations made while counting is on (the step itself) are counted.
-
-namespace {
-bool gCounting = false;
-long long gAllocs = 0;
-
-void* CountedAlloc(std::size_t size) {
-    if (gCounting) ++gAllocs;
-    return std::malloc(size ? size : 1);
-}
-void* CountedAlignedAlloc(std::size_t size, std::size_t align) {
-    if (gCounting) ++gAllocs;
-    return std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
-}
-// Out of line, so the compiler does not see free() meeting memory from operator new.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlignedAlloc(size, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlignedAlloc(size, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace pulpline {
 namespace {
@@ -250,14 +207,14 @@ void RunWalk(benchmark::State& state, Scene& scene) {
     for (auto _ : state) {
         walked += kSpeed * kStep;
         const Vector3 target = path.At(walked);
-        const long long allocsBefore = gAllocs;
+        const long long allocsBefore = bench::AllocationCount();
         const Clock::time_point start = Clock::now();
-        gCounting = true;
+        bench::CountAllocations(true);
         scene.Step(target);
-        gCounting = false;
+        bench::CountAllocations(false);
         const Clock::time_point stop = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-        tally.allocs += static_cast<double>(gAllocs - allocsBefore);
+        tally.allocs += static_cast<double>(bench::AllocationCount() - allocsBefore);
         tally.contacts += scene.Contacts();
         tally.maxStretch = std::max(tally.maxStretch, scene.Stretch());
         scene.Positions(now);
@@ -345,8 +302,8 @@ BENCHMARK(BM_RopeStep)->Name("RopeStep")->Apply(WalkRuns);
 
 #if PULPLINE_HAS_BULLET
 
-void* BulletAlloc(size_t size) { return CountedAlloc(size); }
-void BulletFree(void* p) { Release(p); }
+void* BulletAlloc(size_t size) { return bench::CountedAlloc(size); }
+void BulletFree(void* p) { bench::CountedFree(p); }
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
