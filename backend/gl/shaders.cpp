@@ -139,8 +139,9 @@ vec2 pattern(vec2 uv, vec2 raw) {
         for (int i = 0; i < 6; ++i) {
             float fi = float(i);
             float ang = fi * 1.0472 + seed * 1.7 + (hash(vec2(fi, seed)) - 0.5) * 0.9;
-            vec2 c = vec2(cos(ang), sin(ang)) * (0.74 + 0.18 * hash(vec2(seed, fi)));
-            float rad = 0.045 + 0.05 * hash(vec2(fi * 3.1, seed));
+            // Drops stay inside the quad (centre + radius < 0.95), so none is cut to a sliver at its edge.
+            vec2 c = vec2(cos(ang), sin(ang)) * (0.70 + 0.14 * hash(vec2(seed, fi)));
+            float rad = 0.04 + 0.05 * hash(vec2(fi * 3.1, seed));
             drops = max(drops, 1.0 - aastep(rad, length(p - c)));
         }
         float cover = max(body, drops);
@@ -170,8 +171,10 @@ float shadowAt(vec3 n) {
 }
 
 void main() {
-    if (vUv.x > vMisc.x + 1e-4) discard;  // _FillAmount reveal
+    // The pattern takes derivatives, so it runs before any discard: a discarded neighbour in the
+    // pixel quad would leave them undefined (a dashed seam along a decal's edge).
     vec2 pat = pattern(vPatternUv, vUv);
+    if (vUv.x > vMisc.x + 1e-4) discard;  // _FillAmount reveal
     float alpha = vColor.a * pat.y;
     if (alpha < 0.003) discard;
     vec3 base = toLinear(mix(vColor.rgb, vPattern.rgb, pat.x));
