@@ -194,11 +194,11 @@ void main() {
         vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
         vec3 h = normalize(uToLight + v);
         float power = exp2(3.0 + 8.0 * smoothness);
-        float spec = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
+        float specular = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
         vec3 specColor = mix(vec3(1.0), base, metallic);
         color = base * (hemi + uLightColor * diffuse * visible * 0.85) * (1.0 - 0.5 * metallic) +
-                specColor * uLightColor * spec * visible + hemi * rim * (1.0 - 0.5 * metallic);
+                specColor * uLightColor * specular * visible + hemi * rim * (1.0 - 0.5 * metallic);
     }
     color += toLinear(vEmission.rgb);
     // A gentle shoulder keeps bright fruit saturated instead of clipping to white (unlit stays exact).

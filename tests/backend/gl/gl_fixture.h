@@ -27,7 +27,8 @@ namespace pulpline::gl::test {
 inline void PinLoadedLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -38,7 +39,7 @@ struct Rgb {
 };
 
 class GlSceneTest : public pulpline::test::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         WindowConfig config;
@@ -66,8 +67,8 @@ protected:
         ASSERT_TRUE(renderer_.ReadPixels(pixels_, width_, height_));
         if (const char* dir = std::getenv("PULPLINE_SHOT_DIR"); dir && *dir) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            WritePng(std::string(dir) + "/" + info->test_suite_name() + "." + info->name() + ".png", pixels_, width_,
-                     height_);
+            WritePng(std::string(dir) + "/" + info->test_suite_name() + "." + info->name() + ".png", pixels_,
+                     width_, height_);
         }
     }
     // Pixel at (x, y) from the bottom-left.
@@ -75,7 +76,9 @@ protected:
         const size_t i = (static_cast<size_t>(height_ - 1 - y) * width_ + x) * 4;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
-    static int Distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+    static int Distance(Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
     static Rgb ToRgb(Color c) {
         return {static_cast<int>(c.r * 255.0f + 0.5f), static_cast<int>(c.g * 255.0f + 0.5f),
                 static_cast<int>(c.b * 255.0f + 0.5f)};

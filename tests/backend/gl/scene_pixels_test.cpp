@@ -21,7 +21,7 @@ namespace {
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 
 class ScenePixels : public GlSceneTest {
-protected:
+  protected:
     Camera* AddCamera(Vector3 position, Vector3 target, float fov = 60.0f) {
         GameObject* g = GameObject::Create("Camera");
         g->set_tag("MainCamera");
@@ -65,8 +65,8 @@ protected:
     }
     void ExpectNear(Rgb actual, Rgb expected, int tolerance = 24) {
         EXPECT_LE(Distance(actual, expected), tolerance)
-            << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), want (" << expected.r << ", "
-            << expected.g << ", " << expected.b << ")";
+            << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), want (" << expected.r
+            << ", " << expected.g << ", " << expected.b << ")";
     }
 };
 
@@ -80,11 +80,8 @@ struct PlacementCase {
 TEST_F(ScenePixels, AnObjectAppearsWhereTheCameraSeesIt) {
     // Camera on -z looking along +z: world +x is to the right on screen, +y is up.
     const PlacementCase cases[] = {
-        {"centre", {0, 0, 0}, 0, 0},
-        {"right", {3, 0, 0}, 1, 0},
-        {"left", {-3, 0, 0}, -1, 0},
-        {"above", {0, 3, 0}, 0, 1},
-        {"below", {0, -3, 0}, 0, -1},
+        {"centre", {0, 0, 0}, 0, 0}, {"right", {3, 0, 0}, 1, 0},   {"left", {-3, 0, 0}, -1, 0},
+        {"above", {0, 3, 0}, 0, 1},  {"below", {0, -3, 0}, 0, -1},
     };
     Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0});
     MeshRenderer* box = AddBox({0, 0, 0}, Color::red());
@@ -101,7 +98,9 @@ TEST_F(ScenePixels, AnObjectAppearsWhereTheCameraSeesIt) {
             EXPECT_EQ(s.y > height_ / 2, c.updown > 0);
         }
         // The mirror image of the spot stays empty.
-        if (c.side || c.updown) ExpectNear(At(width_ - 1 - static_cast<int>(s.x), height_ - 1 - static_cast<int>(s.y)), {0, 0, 0});
+        if (c.side || c.updown)
+            ExpectNear(At(width_ - 1 - static_cast<int>(s.x), height_ - 1 - static_cast<int>(s.y)),
+                       {0, 0, 0});
     }
 }
 

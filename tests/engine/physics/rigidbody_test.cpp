@@ -20,7 +20,7 @@ struct Driver : Cloneable<Driver> {
 };
 
 class RigidbodyTest : public RuntimeTest {
-protected:
+  protected:
     // One fixed step per call: frames of exactly the fixed step.
     void FixedSteps(int n) { Step(n, kFixed); }
 
@@ -41,8 +41,10 @@ TEST_F(RigidbodyTest, DroppedBodyFallsLandsBouncesALittleAndRests) {
         FixedSteps(1);
         const float y = t->position().y;
         lowest = std::min(lowest, y);
-        if (!landed && ball->grounded()) landed = true;
-        else if (landed) apexAfterLanding = std::max(apexAfterLanding, y);
+        if (!landed && ball->grounded())
+            landed = true;
+        else if (landed)
+            apexAfterLanding = std::max(apexAfterLanding, y);
     }
     EXPECT_TRUE(landed);
     EXPECT_GE(lowest, 0.5f - 1e-4f) << "never sinks into the floor";
@@ -63,8 +65,13 @@ struct WallCase {
 // round it, for a round one).
 TEST_F(RigidbodyTest, BodyMovingByVelocityIsKeptOutOfStaticColliders) {
     const WallCase cases[] = {
-        {"box", [](GameObject* g) { g->AddComponent<BoxCollider>()->size = {1, 2, 20}; }, true},
-        {"capsule wall", [](GameObject* g) {
+        {"box",
+         [](GameObject* g) {
+             g->AddComponent<BoxCollider>()->size = {1, 2, 20};
+         },
+         true},
+        {"capsule wall",
+         [](GameObject* g) {
              auto* c = g->AddComponent<CapsuleCollider>();
              c->radius = 0.5f;
              c->height = 20.0f;
@@ -72,7 +79,8 @@ TEST_F(RigidbodyTest, BodyMovingByVelocityIsKeptOutOfStaticColliders) {
          },
          true},
         {"sphere", [](GameObject* g) { g->AddComponent<SphereCollider>()->radius = 0.5f; }},
-        {"capsule", [](GameObject* g) {
+        {"capsule",
+         [](GameObject* g) {
              auto* c = g->AddComponent<CapsuleCollider>();
              c->radius = 0.5f;
              c->height = 3.0f;
@@ -92,10 +100,11 @@ TEST_F(RigidbodyTest, BodyMovingByVelocityIsKeptOutOfStaticColliders) {
             local.Frame(kFixed);
             Vector3 n;
             float depth = 0.0f;
-            if (ShapesPenetrate(ball->GetComponent<Collider>()->worldShape(), wall->GetComponent<Collider>()->worldShape(),
-                                n, depth))
+            if (ShapesPenetrate(ball->GetComponent<Collider>()->worldShape(),
+                                wall->GetComponent<Collider>()->worldShape(), n, depth))
                 worst = std::max(worst, depth);
-            if (before < 2.0f && ball->transform()->position().x >= 2.0f) zWhenPassing = ball->transform()->position().z;
+            if (before < 2.0f && ball->transform()->position().x >= 2.0f)
+                zWhenPassing = ball->transform()->position().z;
         }
         EXPECT_LT(worst, 1e-3f);
         const Vector3 p = ball->transform()->position();
@@ -115,7 +124,9 @@ TEST_F(RigidbodyTest, TriggersAndIgnoredLayersDoNotBlock) {
         int wallLayer;
         bool blocked;
     };
-    const Case cases[] = {{"solid", false, 0, true}, {"trigger", true, 0, false}, {"ignored layer", false, 9, false},
+    const Case cases[] = {{"solid", false, 0, true},
+                          {"trigger", true, 0, false},
+                          {"ignored layer", false, 9, false},
                           {"other layer", false, 10, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

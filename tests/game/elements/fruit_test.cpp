@@ -116,8 +116,9 @@ TEST_F(FruitTest, EachStepWritesScaleBlendShapeAndColourAtItsProgress) {
     f->squeezeShapeKeyValue = 80.0f;
     f->normalTargetColor = {0.2f, 0.6f, 0.2f, 1.0f};
     f->squeezeTargetColor = {1.0f, 0.2f, 0.4f, 0.5f};
-    const auto* templateSkin =
-        ElementTemplates::Get().fruit(FruitType::Watermalon).GetComponentInChildren<SkinnedMeshRenderer>(true);
+    const auto* templateSkin = ElementTemplates::Get()
+                                   .fruit(FruitType::Watermalon)
+                                   .GetComponentInChildren<SkinnedMeshRenderer>(true);
     const Color shared = templateSkin->sharedMaterial->GetColor("_BaseColor");
     for (float t : {0.25f, 0.5f}) {
         Squeeze(f, 0.5f);
