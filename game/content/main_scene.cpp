@@ -42,7 +42,7 @@ void BuildCameraAndLight() {
 void BuildUtilities() { GameObject::Create("CoroutineUtils")->AddComponent<CoroutineUtils>(); }
 
 void BuildFloor() {
-    constexpr float kWidth = 24.0f, kDepth = 40.0f;
+    constexpr float kWidth = 80.0f, kDepth = 120.0f;  // past the view at any aspect
     GameObject* floor = GameObject::Create("Floor");
     auto* renderer = floor->AddComponent<MeshRenderer>();
     renderer->mesh = Mesh::Plane(kWidth, kDepth, 1);
