@@ -1,7 +1,6 @@
 #include "game/core/session_manager.h"
 
 #include "engine/analytics/analytics.h"
-#include "engine/log/log.h"
 #include "engine/object/game_object.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -57,10 +56,8 @@ void SessionManager::LogGameStarted(int lvl, int /*startingMoney*/) {
 
 void SessionManager::LogGameEnded(int /*lvl*/, bool didWin, float score, float finalMoney) {
     if (!shouldUseSDK) return;
-    if (!currentAnalyticsLevel_) {
-        Log::Warning("A level end was reported before any level start; no analytics event is sent.");
-        return;
-    }
+    // No level handle yet (no start was reported): there is nothing to end, and no fault to report.
+    if (!currentAnalyticsLevel_) return;
     Analytics& sdk = Runtime::Current()->Service<Analytics>();
     ProgressionEndEvent end;
     end.score = score;

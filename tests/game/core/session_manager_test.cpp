@@ -161,13 +161,14 @@ TEST_F(SessionManagerTest, ProgressionReportsCarryLevelScoreMoneyAndOutcome) {
     EXPECT_EQ(loss.value, 0.0f);
 }
 
-TEST_F(SessionManagerTest, EndWithoutAStartWarnsAndSendsNothing) {
+TEST_F(SessionManagerTest, EndWithoutAStartSendsNothingAndLogsNothing) {
     MemoryTransport& sink = Sink();
     SessionManager* s = MakeSession(true);
     LogCapture log;
     s->LogGameEnded(1, true, 1.0f, 0.0f);
+    s->LogGameEnded(1, false, 0.0f, 0.0f);
     EXPECT_TRUE(sink.events.empty());
-    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(SessionManagerTest, QuitAlwaysWritesTheFirstGameMarker) {
