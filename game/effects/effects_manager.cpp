@@ -6,11 +6,6 @@
 
 namespace pulpline {
 
-void EffectsManager::Init() {
-    persistOnSceneLoad = false;
-    MonoSingleton::Init();
-}
-
 void EffectsManager::Awake() {
     // Own creation step: the pool fills here; the first lookup registers the singleton.
     InitEffects();

@@ -4,8 +4,10 @@
 // type runs out, and never shrinks. Effects go back by switching themselves off when they have played.
 // For the two text types it hands the text to the clone's AnimatedTextEffectController.
 //
-// A scene-bound singleton with its own creation step (the pool fills there); registration happens at
-// the first instance() lookup. Build it on an inactive object, set effectModels, then activate it.
+// A singleton with its own creation step (the pool fills there); registration happens at the first
+// instance() lookup. Its registration on creation never runs, so nothing keeps it alive across scene
+// loads and it needs no Init of its own. Build it on an inactive object, set effectModels, then
+// activate it.
 #pragma once
 
 #include <map>
@@ -32,7 +34,6 @@ class EffectsManager : public Cloneable<EffectsManager, MonoSingleton<EffectsMan
     int effectPerType = 3;                  // clones made per template when the pool fills
     std::vector<EffectModel> effectModels;  // templates, each type at most once, cloned in list order
 
-    void Init() override;
     void Awake() override;
 
     // A free effect of `type`, placed at `atPos` with world Euler angles `rot` (degrees), moved under

@@ -64,6 +64,26 @@ TEST_F(EffectsManagerTest, FillsEachTypeWithInactiveClonesUnderTheManager) {
     EXPECT_EQ(EffectsManager::instance(), pool);  // registered at the first lookup
 }
 
+// Registration on creation never runs for this pool, so it keeps its type's persist flag as the base
+// sets it and still dies with its scene.
+TEST_F(EffectsManagerTest, BoundToItsSceneWithoutAnInitOfItsOwn) {
+    rt.scenes().Register(1, [this] { MakePool(1); });
+    rt.scenes().LoadScene(1);
+    Step();
+    Ref<EffectsManager> first(EffectsManager::instance());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(MonoSingleton<EffectsManager>::persistOnSceneLoad);
+    EXPECT_EQ(first->gameObject()->scene(), &rt.scenes().activeScene());
+
+    rt.scenes().LoadScene(1);
+    Step();
+    EXPECT_FALSE(first);
+    EffectsManager* second = EffectsManager::instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->gameObject()->scene(), &rt.scenes().activeScene());
+    EXPECT_TRUE(MonoSingleton<EffectsManager>::persistOnSceneLoad);
+}
+
 TEST_F(EffectsManagerTest, FourthBurstWhileThreePlayGrowsThePool) {
     EffectsManager* pool = MakePool(3);
     GameObject* first = Request(pool, EffectType::FruitSplash);
