@@ -23,6 +23,13 @@ void Component::set_enabled(bool value) {
     if (!gameObject_ || !gameObject_->live() || !gameObject_->activeInHierarchy()) return;
     Runtime* rt = Runtime::Current();
     if (value) {
+        // Enabled by a sibling's or parent's Awake before this component's own turn came.
+        if (!awoken_) {
+            Ref<Component> alive(this);
+            awoken_ = true;
+            Awake();
+            if (!alive || !enabled_ || !gameObject_->activeInHierarchy()) return;
+        }
         if (!enableCalled_) {
             enableCalled_ = true;
             OnEnable();

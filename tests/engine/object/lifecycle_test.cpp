@@ -63,6 +63,30 @@ TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoEnableOrStart) {
     EXPECT_EQ(TakeJournal(), (J{"r:OnEnable", "r:Start", "r:Update"}));
 }
 
+// Enables a sibling component from its own Awake, as a manager switching on a helper would.
+struct EnablesInAwake : Cloneable<EnablesInAwake> {
+    Ref<Recorder> target;
+    void Awake() override {
+        Journal().push_back("enabler:Awake");
+        if (target) target->set_enabled(true);
+    }
+};
+
+TEST_F(LifecycleTest, ComponentEnabledBeforeItsOwnAwakeStillAwakesFirst) {
+    auto tmpl = GameObject::CreateTemplate("t");
+    auto* enabler = tmpl->AddComponent<EnablesInAwake>();
+    Recorder* later = AddRecorder(tmpl.get(), "later");
+    later->set_enabled(false);
+    enabler->target = later;
+    GameObject* clone = Instantiate(*tmpl);
+    EXPECT_EQ(TakeJournal(), (J{"enabler:Awake", "later:Awake", "later:OnEnable"}));
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"later:Start", "later:Update"}));
+    clone->SetActive(false);
+    clone->SetActive(true);
+    EXPECT_EQ(TakeJournal(), (J{"later:OnDisable", "later:OnEnable"}));  // Awake stays once
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     GameObject* g = GameObject::Create("g");
     Recorder* r = AddRecorder(g, "r");
