@@ -88,17 +88,24 @@ void GameObject::Activate() {
             c->awoken_ = true;
             c->Awake();
         }
-        if (!alive || !self || !activeInHierarchy_) continue;
+        // A callback may destroy this object at once: leave before touching it again.
+        if (!self) return;
+        if (!alive || !activeInHierarchy_) continue;
         if (c->enabled_ && !c->enableCalled_) {
             c->enableCalled_ = true;
             c->OnEnable();
         }
+        if (!self) return;
         if (alive && c->enabled_ && !c->started_ && !c->startQueued_) rt->QueueStart(c);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
-        if (!self || !activeInHierarchy_) return;
+        if (!activeInHierarchy_) return;
         GameObject* child = children_[i].get();
         if (child && child->activeInHierarchy_) child->Activate();
+        if (!self) return;
+        // A child that left during its activation (re-parented or destroyed) moved its younger
+        // siblings down one: look at this slot again. Activating an active child twice is harmless.
+        if (i < children_.size() && children_[i].get() != child) --i;
     }
 }
 
@@ -108,15 +115,17 @@ void GameObject::Deactivate() {
         if (!self) return;
         if (i < children_.size() && children_[i]) children_[i]->Deactivate();
     }
+    if (!self) return;
     Runtime* rt = Runtime::Current();
     for (size_t i = components_.size(); i-- > 0;) {
         if (!self) return;
         if (i >= components_.size()) continue;
         Component* c = components_[i].get();
         if (!c || !c->enableCalled_) continue;
+        Ref<Component> alive(c);
         c->enableCalled_ = false;
         c->OnDisable();
-        if (rt && c->ownedTasks_ > 0 && self) rt->scheduler().KillOwnedBy(c);
+        if (rt && self && alive && c->ownedTasks_ > 0) rt->scheduler().KillOwnedBy(c);
     }
 }
 

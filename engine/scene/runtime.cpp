@@ -218,14 +218,20 @@ void Runtime::Destroy(Component* component) {
 }
 
 void Runtime::RunDestroyCallbacks(GameObject* g) {
-    // Children first, then this object's components in reverse.
-    for (size_t i = g->transform()->childCount(); i-- > 0;)
+    // Children first, then this object's components in reverse. An OnDestroy that destroys an
+    // ancestor at once takes this object with it: stop then.
+    Ref<GameObject> self(g);
+    for (size_t i = g->transform()->childCount(); i-- > 0;) {
         if (Transform* child = g->transform()->GetChild(static_cast<int>(i)))
             RunDestroyCallbacks(child->gameObject());
+        if (!self) return;
+    }
     for (size_t i = g->componentCount(); i-- > 0;) {
+        if (i >= g->componentCount()) continue;
         Component* c = g->componentAt(i);
         if (!c) continue;
         c->OnDestroyIfAwoken();
+        if (!self) return;
     }
 }
 
@@ -233,6 +239,8 @@ void Runtime::DestroyImmediate(GameObject* object) {
     if (!object) return;
     Ref<GameObject> self(object);
     if (object->live()) {
+        // Already in the teardown of an outer call (its OnDestroy phase), which deletes it.
+        if (object->transform()->destroying_) return;
         if (object->activeInHierarchy()) object->Deactivate();
         if (!self) return;
         object->MarkDestroying();

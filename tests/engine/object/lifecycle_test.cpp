@@ -50,6 +50,33 @@ TEST_F(LifecycleTest, ActivationRunsParentBeforeChildrenAndTeardownInReverse) {
     EXPECT_TRUE(child->activeSelf());
 }
 
+TEST_F(LifecycleTest, ChildLeavingDuringItsParentsActivationSkipsNoSibling) {
+    // An effect that unparents itself on Awake, or a piece that removes itself at once.
+    struct Leaves : Cloneable<Leaves> {
+        bool destroy = false;
+        void Awake() override {
+            if (destroy)
+                DestroyImmediate(gameObject());
+            else
+                transform()->SetParent(nullptr);
+        }
+    };
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "unparented");
+        GameObject* parent = GameObject::Create("p");
+        parent->SetActive(false);
+        GameObject* first = GameObject::Create("first", parent->transform());
+        first->AddComponent<Leaves>()->destroy = destroy;
+        AddRecorder(GameObject::Create("b", parent->transform()), "b");
+        AddRecorder(GameObject::Create("c", parent->transform()), "c");
+        TakeJournal();
+        parent->SetActive(true);
+        EXPECT_EQ(TakeJournal(), (J{"b:Awake", "b:OnEnable", "c:Awake", "c:OnEnable"}));
+        EXPECT_EQ(parent->transform()->childCount(), 2);
+        DestroyImmediate(parent);
+    }
+}
+
 TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoEnableOrStart) {
     GameObject* g = GameObject::Create("g");
     g->SetActive(false);
@@ -111,6 +138,67 @@ TEST_F(LifecycleTest, DestroyImmediateOfAComponentKeepsItsObject) {
     EXPECT_EQ(g->GetComponent<Recorder>(), nullptr);
     Step();
     EXPECT_EQ(TakeJournal(), (J{"r:Awake", "r:OnEnable", "r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ComponentRemovingItselfInOnDisableLeavesItsObjectWorking) {
+    struct GoneOnDisable : Cloneable<GoneOnDisable> {
+        void OnDisable() override { DestroyImmediate(this); }
+    };
+    GameObject* g = GameObject::Create("g");
+    g->AddComponent<GoneOnDisable>();
+    Recorder* r = AddRecorder(g, "r");
+    TakeJournal();
+    g->SetActive(false);
+    EXPECT_EQ(g->GetComponent<GoneOnDisable>(), nullptr);
+    g->SetActive(true);
+    Step();
+    EXPECT_EQ(TakeJournal(), (J{"r:OnDisable", "r:OnEnable", "r:Start", "r:Update"}));
+    EXPECT_EQ(r->updates, 1);
+}
+
+TEST_F(LifecycleTest, DestroyingAtOnceFromInsideACallbackIsSafe) {
+    // Destroys `victim` at once from the named callback.
+    struct DestroysIn : Cloneable<DestroysIn> {
+        std::string when;
+        Ref<GameObject> victim;
+        void Awake() override { Hit("Awake"); }
+        void OnEnable() override { Hit("OnEnable"); }
+        void OnDisable() override { Hit("OnDisable"); }
+        void OnDestroy() override { Hit("OnDestroy"); }
+        void Hit(const char* call) {
+            if (when == call && victim) DestroyImmediate(victim.get());
+        }
+    };
+    struct Row {
+        const char* when;
+        bool victimIsParent;
+        const char* trigger;
+    };
+    for (Row row : {Row{"Awake", false, "activate parent"}, Row{"OnEnable", false, "activate parent"},
+                    Row{"OnDisable", true, "deactivate parent"}, Row{"OnDisable", false, "deactivate parent"},
+                    Row{"OnDestroy", true, "destroy child"}, Row{"OnDestroy", true, "destroy parent"}}) {
+        SCOPED_TRACE(std::string(row.when) + (row.victimIsParent ? " kills parent on " : " kills self on ") +
+                     row.trigger);
+        GameObject* parent = GameObject::Create("p");
+        AddRecorder(parent, "p");
+        parent->SetActive(std::string(row.trigger) != "activate parent");
+        GameObject* child = GameObject::Create("c", parent->transform());
+        auto* d = child->AddComponent<DestroysIn>();
+        d->when = row.when;
+        d->victim = row.victimIsParent ? parent : child;
+        AddRecorder(child, "c");
+        GameObject::Create("sibling", parent->transform());
+        Ref<GameObject> p(parent), c(child);
+        const std::string trigger = row.trigger;
+        if (trigger == "activate parent") parent->SetActive(true);
+        if (trigger == "deactivate parent") parent->SetActive(false);
+        if (trigger == "destroy child") DestroyImmediate(child);
+        if (trigger == "destroy parent") DestroyImmediate(parent);
+        EXPECT_FALSE(c);
+        EXPECT_EQ(static_cast<bool>(p), !row.victimIsParent && trigger != "destroy parent");
+        if (p) DestroyImmediate(p.get());
+        Step();
+    }
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsItsSeconds) {
