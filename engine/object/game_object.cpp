@@ -121,10 +121,13 @@ void GameObject::Deactivate() {
         if (!self) return;
         if (i >= components_.size()) continue;
         Component* c = components_[i].get();
-        if (!c || !c->enableCalled_) continue;
+        if (!c) continue;
         Ref<Component> alive(c);
-        c->enableCalled_ = false;
-        c->OnDisable();
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->OnDisable();
+        }
+        // A disabled component's tasks stop with its object too.
         if (rt && self && alive && c->ownedTasks_ > 0) rt->scheduler().KillOwnedBy(c);
     }
 }

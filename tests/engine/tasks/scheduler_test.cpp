@@ -99,6 +99,25 @@ TEST_F(SchedulerTest, ComponentTasksStopWithTheirComponentOrInactiveObject) {
     EXPECT_EQ(rt.scheduler().runningCount(), 0);
 }
 
+TEST_F(SchedulerTest, DeactivationStopsComponentTasksWhetherOrNotTheComponentIsEnabled) {
+    // A pooled element switched off and handed out again in the same frame.
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        GameObject* g = GameObject::Create("g");
+        auto* r = g->AddComponent<Recorder>();
+        r->set_enabled(enabled);
+        int n = 0;
+        TaskHandle h = r->StartTask(CountFrames(&n));
+        ASSERT_TRUE(h);
+        g->SetActive(false);
+        g->SetActive(true);
+        Step(2);
+        EXPECT_EQ(n, 1);
+        EXPECT_FALSE(rt.scheduler().IsRunning(h));
+        DestroyImmediate(g);
+    }
+}
+
 TEST_F(SchedulerTest, TasksStartedDuringTheTaskPhaseWaitForTheNextFrame) {
     int inner = 0;
     auto outer = [](int* inner) -> Task {
