@@ -54,6 +54,8 @@ inline float DeltaAngle(float current, float target) {
 // Critically damped spring toward target; velocity is carried between calls.
 inline float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                         float maxSpeed = Infinity) {
+    // No time, no move; the overshoot guard below would divide by it.
+    if (deltaTime <= 0.0f) return current;
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;

@@ -35,6 +35,20 @@ TEST(MathTest, SmoothDampArrivesWithoutOvershoot) {
     EXPECT_NEAR(p.x, 10.0f, 1e-2f);
 }
 
+TEST(MathTest, SmoothDampAtRestSurvivesAFrameWithoutTime) {
+    // A paused or zero-length frame once the follower has arrived.
+    float velocity = 0.0f;
+    const float x = Mathf::SmoothDamp(10.0f, 10.0f, velocity, 0.3f, 0.0f);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(velocity, 0.0f);
+    Vector3 v{};
+    const Vector3 p = Vector3::SmoothDamp({1, 2, 3}, {1, 2, 3}, v, 0.3f, 0.0f);
+    EXPECT_EQ(p, Vector3(1, 2, 3));
+    EXPECT_EQ(v, Vector3());
+    EXPECT_NEAR(Mathf::SmoothDamp(0.0f, 10.0f, velocity, 0.3f, 1.0f / 60.0f), 0.0f, 0.1f);
+    EXPECT_GT(velocity, 0.0f);
+}
+
 TEST(MathTest, QuaternionBasics) {
     const Quaternion yaw = Quaternion::Euler(0, 90, 0);
     const Vector3 f = yaw * Vector3::forward();
