@@ -1,5 +1,6 @@
 #include "engine/random/random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pulpline {
@@ -42,7 +43,11 @@ Rng g_rng;
 void Random::InitState(uint64_t seed) { g_rng.Seed(seed); }
 Rng& Random::generator() { return g_rng; }
 
-float Random::Range(float min, float max) { return min + (max - min) * g_rng.NextFloat01Inclusive(); }
+float Random::Range(float min, float max) {
+    const float v = min + (max - min) * g_rng.NextFloat01Inclusive();
+    // Rounding can land one step past a bound; both are included, neither is passed.
+    return std::clamp(v, std::fmin(min, max), std::fmax(min, max));
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

@@ -95,5 +95,30 @@ TEST(MathTest, RandomRangesAndSeeding) {
     EXPECT_NEAR(Random::onUnitSphere().magnitude(), 1.0f, 1e-5f);
 }
 
+TEST(MathTest, RandomFloatRangesReachBothBoundsAndNeverPassThem) {
+    // Seeds whose first draw is exactly the top, and exactly the bottom, of the unit range.
+    constexpr uint64_t kTopSeed = 28588915, kBottomSeed = 46874094;
+    Random::InitState(kTopSeed);
+    ASSERT_EQ(Random::value(), 1.0f);
+    Random::InitState(kBottomSeed);
+    ASSERT_EQ(Random::value(), 0.0f);
+    struct Row {
+        float min, max;
+    };
+    // min + (max - min) rounds one step past max for these pairs.
+    for (Row r : {Row{-0.3f, 0.9f}, Row{-1.1f, 0.3f}, Row{-0.7f, -0.2f}, Row{0.9f, -0.3f}, Row{-360, 360}}) {
+        SCOPED_TRACE(std::to_string(r.min) + " .. " + std::to_string(r.max));
+        const float lo = std::min(r.min, r.max), hi = std::max(r.min, r.max);
+        Random::InitState(kTopSeed);
+        const float top = Random::Range(r.min, r.max);
+        Random::InitState(kBottomSeed);
+        const float bottom = Random::Range(r.min, r.max);
+        EXPECT_EQ(top, r.max);
+        EXPECT_EQ(bottom, r.min);
+        EXPECT_GE(std::min(top, bottom), lo);
+        EXPECT_LE(std::max(top, bottom), hi);
+    }
+}
+
 }  // namespace
 }  // namespace pulpline::test
