@@ -1,6 +1,10 @@
 #include "engine/analytics/analytics.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+
+#include "engine/log/log.h"
 
 namespace pulpline {
 
@@ -33,6 +37,8 @@ void Analytics::SetClock(std::function<int64_t()> clock) {
 }
 
 void Analytics::ProgressionStart(const AnalyticsLevel& level, const ProgressionStartEvent& event) {
+    if (std::find(startedLevels_.begin(), startedLevels_.end(), level.number) == startedLevels_.end())
+        startedLevels_.push_back(level.number);
     AnalyticsEvent e;
     e.kind = AnalyticsEventKind::Start;
     e.level = level.number;
@@ -50,6 +56,11 @@ void Analytics::ProgressionFail(const AnalyticsLevel& level, const ProgressionEn
 
 void Analytics::DispatchEnd(AnalyticsEventKind kind, const AnalyticsLevel& level,
                             const ProgressionEndEvent& event) {
+    if (std::find(startedLevels_.begin(), startedLevels_.end(), level.number) == startedLevels_.end()) {
+        Log::Warning("Analytics: a progression end for level " + std::to_string(level.number) +
+                     " was reported before its start; nothing is sent.");
+        return;
+    }
     AnalyticsEvent e;
     e.kind = kind;
     e.level = level.number;

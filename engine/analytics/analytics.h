@@ -24,6 +24,7 @@ class Analytics : public Service {
     AnalyticsLevel Level(int number) const { return AnalyticsLevel{number}; }
 
     void ProgressionStart(const AnalyticsLevel& level, const ProgressionStartEvent& event);
+    // An end on a level whose start was never reported is refused with a warning and sends nothing.
     void ProgressionComplete(const AnalyticsLevel& level, const ProgressionEndEvent& event);
     void ProgressionFail(const AnalyticsLevel& level, const ProgressionEndEvent& event);
 
@@ -48,6 +49,7 @@ class Analytics : public Service {
 
     std::vector<std::unique_ptr<AnalyticsTransport>> transports_;
     std::function<int64_t()> clock_;
+    std::vector<int> startedLevels_;  // a handful at most: the levels played this run
     int sent_ = 0;
 };
 

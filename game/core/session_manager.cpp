@@ -56,17 +56,17 @@ void SessionManager::LogGameStarted(int lvl, int /*startingMoney*/) {
 
 void SessionManager::LogGameEnded(int /*lvl*/, bool didWin, float score, float finalMoney) {
     if (!shouldUseSDK) return;
-    // No level handle yet (no start was reported): there is nothing to end, and no fault to report.
-    if (!currentAnalyticsLevel_) return;
     Analytics& sdk = Runtime::Current()->Service<Analytics>();
     ProgressionEndEvent end;
     end.score = score;
     end.money = finalMoney;
     end.progressionValue = didWin ? 1.0f : 0.0f;
+    // With no start reported there is no level handle; the SDK refuses the end and says so itself.
+    const AnalyticsLevel level = currentAnalyticsLevel_.value_or(AnalyticsLevel{});
     if (didWin)
-        sdk.ProgressionComplete(*currentAnalyticsLevel_, end);
+        sdk.ProgressionComplete(level, end);
     else
-        sdk.ProgressionFail(*currentAnalyticsLevel_, end);
+        sdk.ProgressionFail(level, end);
 }
 
 void SessionManager::OnApplicationQuit() { Runtime::Current()->prefs().SetInt("first_game", 0); }

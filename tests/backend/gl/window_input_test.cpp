@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backend/gl/gl_window.h"
+#include "tests/backend/gl/gl_fixture.h"
 
 namespace pulpline::gl::test {
 namespace {
@@ -109,6 +110,7 @@ TEST(WindowInputPixels, PositionsAreFramebufferPixelsFromTheBottomLeftAndMovesGi
     config.visible = false;
     std::string error;
     if (!window.Open(config, error)) GTEST_SKIP() << "no display: " << error;
+    PinLoadedLibraries();
     int ww = 0, wh = 0, fw = 0, fh = 0;
     glfwGetWindowSize(window.handle(), &ww, &wh);
     glfwGetFramebufferSize(window.handle(), &fw, &fh);

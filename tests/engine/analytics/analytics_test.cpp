@@ -58,7 +58,7 @@ TEST_F(AnalyticsTest, ProgressionEventsBecomeOneJsonObjectPerLine) {
     EventValues extra;
     extra.Set("cutBy", "Bomb");
     ProgressionEndEvent loss{1.0f, 0.0f, 0.0f, extra};
-    sdk.ProgressionFail(sdk.Level(13), loss);
+    sdk.ProgressionFail(sdk.Level(12), loss);  // a fresh handle of a started level will do
 
     EXPECT_EQ(jsonl.linesWritten(), 3);
     ASSERT_EQ(memory.events.size(), 3u);
@@ -79,12 +79,28 @@ TEST_F(AnalyticsTest, ProgressionEventsBecomeOneJsonObjectPerLine) {
     EXPECT_TRUE(lines[1]["values"].is_null());
 
     EXPECT_EQ(lines[2]["event"], "fail");
-    EXPECT_EQ(lines[2]["level"], 13);
+    EXPECT_EQ(lines[2]["level"], 12);
     EXPECT_EQ(lines[2]["value"], 0.0);
     EXPECT_EQ(lines[2]["values"]["cutBy"], "Bomb");
     for (const auto& l : lines)
         for (const char* key : {"event", "level", "score", "money", "value", "values", "time", "timestamp"})
             EXPECT_TRUE(l.contains(key)) << key;
+}
+
+TEST_F(AnalyticsTest, AnEndWithNoStartReportedFirstWarnsAndSendsNothing) {
+    auto& memory = sdk.AddTransport(std::make_unique<MemoryTransport>());
+    LogCapture log;
+    const ProgressionEndEvent end{1.0f, 0.0f, 1.0f, std::nullopt};
+    sdk.ProgressionComplete(sdk.Level(3), end);
+    sdk.ProgressionStart(sdk.Level(4), {});
+    sdk.ProgressionFail(sdk.Level(3), end);  // another level's start does not count
+    EXPECT_EQ(
+        log.Count(LogLevel::Warning,
+                  "Analytics: a progression end for level 3 was reported before its start; nothing is sent."),
+        2);
+    ASSERT_EQ(memory.events.size(), 1u);
+    EXPECT_EQ(memory.events[0].kind, AnalyticsEventKind::Start);
+    EXPECT_EQ(sdk.sentCount(), 1);
 }
 
 TEST_F(AnalyticsTest, EventsAreAppendedAcrossRunsAndNoEventsMeansNoFile) {

@@ -161,14 +161,15 @@ TEST_F(SessionManagerTest, ProgressionReportsCarryLevelScoreMoneyAndOutcome) {
     EXPECT_EQ(loss.value, 0.0f);
 }
 
-TEST_F(SessionManagerTest, EndWithoutAStartSendsNothingAndLogsNothing) {
+TEST_F(SessionManagerTest, EndWithoutAStartSendsNothingAndOnlyTheSdkWarns) {
     MemoryTransport& sink = Sink();
     SessionManager* s = MakeSession(true);
     LogCapture log;
     s->LogGameEnded(1, true, 1.0f, 0.0f);
     s->LogGameEnded(1, false, 0.0f, 0.0f);
     EXPECT_TRUE(sink.events.empty());
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.rfind("Analytics: ", 0), 0u) << line.text;
 }
 
 TEST_F(SessionManagerTest, QuitAlwaysWritesTheFirstGameMarker) {
