@@ -36,8 +36,14 @@ void Prefs::Load() {
         } else {
             std::map<std::string, int> loaded;
             for (auto& [key, value] : doc.items()) {
-                if (!value.is_number_integer() || value.get<long long>() < std::numeric_limits<int>::min() ||
-                    value.get<long long>() > std::numeric_limits<int>::max()) {
+                // Unsigned numbers are checked as unsigned: above 2^63 they wrap to negatives as long long.
+                constexpr long long lo = std::numeric_limits<int>::min(),
+                                    hi = std::numeric_limits<int>::max();
+                const bool fits = value.is_number_unsigned()
+                                      ? value.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
+                                      : value.is_number_integer() && value.get<long long>() >= lo &&
+                                            value.get<long long>() <= hi;
+                if (!fits) {
                     problem = "has a non-integer value under \"" + key + "\"";
                     break;
                 }

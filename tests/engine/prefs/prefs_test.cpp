@@ -57,8 +57,8 @@ TEST_F(PrefsTest, MissingFileMeansEmpty) {
 }
 
 TEST_F(PrefsTest, CorruptFilesAreSetAsideWithAWarning) {
-    for (const char* text :
-         {"{not json", "[1, 2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
+    for (const char* text : {"{not json", "[1, 2]", "{\"a\": \"text\"}", "{\"a\": 1.5}",
+                             "{\"a\": 99999999999}", "{\"a\": 18446744073709551615}"}) {
         Write(text);
         LogCapture log;
         Prefs p(file);
@@ -85,6 +85,18 @@ TEST_F(PrefsTest, AnUnwritableFolderKeepsValuesInMemoryAndWarns) {
     EXPECT_EQ(p.GetInt("a"), 5);
     EXPECT_FALSE(p.lastSaveOk());
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(PrefsTest, AFailedWriteLeavesTheSavedFileAsItWas) {
+    Prefs(file).SetInt("key_game_lvl", 4);
+    // Something in the way of the temporary file: the write fails before the rename.
+    fs::create_directories(dir / "prefs.json.tmp" / "in the way");
+    LogCapture log;
+    Prefs p(file);
+    p.SetInt("key_game_lvl", 5);
+    EXPECT_FALSE(p.lastSaveOk());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(Prefs(file).GetInt("key_game_lvl"), 4);
 }
 
 }  // namespace
