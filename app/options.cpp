@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace pulpline {
 
@@ -19,12 +20,17 @@ std::string DefaultDataDir() {
     return "pulpline-data";
 }
 
+constexpr float kMaxSeconds = 1000000.0f;
+
 static bool ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    // Out of float range would be undefined to convert.
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v) ||
+        std::fabs(v) > std::numeric_limits<float>::max())
+        return false;
     out = static_cast<float>(v);
     return true;
 }
@@ -73,8 +79,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--seconds") {
             float s = 0;
             if (!value(v)) return false;
-            if (!ParseFloat(v, s) || s < 0) {
-                error = "--seconds takes a number of seconds >= 0, not \"" + v + "\"";
+            // The run length becomes a frame count, which must stay countable.
+            if (!ParseFloat(v, s) || s < 0 || s > kMaxSeconds) {
+                error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + v + "\"";
                 return false;
             }
             o.seconds = s;

@@ -81,6 +81,20 @@ TEST_F(GameAppTest, FramesFlagEndsTheRunTooAndScreenSizeIsTaken) {
     EXPECT_EQ(ReadJson(dir / "prefs.json")["first_game"], 0);
 }
 
+TEST_F(GameAppTest, RunLengthsTooLongToCountAreRefused) {
+    // Seconds become a frame count; one beyond what a frame counter holds must not get through.
+    for (const char* seconds : {"1e39", "1e30", "1e10", "inf", "nan"}) {
+        SCOPED_TRACE(seconds);
+        Options o;
+        std::string error;
+        EXPECT_FALSE(ParseOptions({"--headless", "--seconds", seconds}, o, error));
+        EXPECT_NE(error.find("--seconds"), std::string::npos) << error;
+    }
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--headless", "--seconds", "3600"}, o, error)) << error;
+}
+
 #ifdef PULPLINE_BINARY_DIR
 // The shipped executable, as a player's shell runs it.
 struct BinaryRun {
