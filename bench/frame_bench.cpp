@@ -1,11 +1,13 @@
 // Cost of the frame loop itself: an empty frame with 10,000 active components; and a frame of the
-// shipped main scene once it runs, with its heap allocations (none are expected).
+// shipped main scene once it runs, with its heap allocations (none are expected); the input reads a
+// free-look camera makes each frame, with theirs (none).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "bench/alloc_counter.h"
+#include "engine/input/input.h"
 #include "engine/object/game_object.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
@@ -34,6 +36,24 @@ void BM_EmptyFrame(benchmark::State& state) {
     state.counters["components"] = static_cast<double>(rt.liveComponentCount());
 }
 BENCHMARK(BM_EmptyFrame)->Name("EmptyFrame")->Arg(10000);
+
+// What a free-look camera reads every frame: buttons and the mouse axes by name.
+void BM_InputReads(benchmark::State& state) {
+    Runtime rt;
+    float sum = 0.0f;
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) {
+        bench::CountAllocations(true);
+        sum += Input::GetAxis("Mouse X") + Input::GetAxis("Mouse Y") + Input::GetAxis("Mouse ScrollWheel") +
+               Input::GetAxis("Horizontal") + Input::GetAxis("Vertical");
+        sum += Input::GetMouseButton(0) + Input::GetMouseButton(1) + Input::GetMouseButton(2);
+        bench::CountAllocations(false);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InputReads)->Name("InputReads");
 
 void BM_MainSceneFrame(benchmark::State& state) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pulpline_bench";

@@ -35,7 +35,7 @@ Vector2 Input::mousePosition() { return state().pointerPosition; }
 bool Input::GetKey(KeyCode key) { return state().keyHeld[static_cast<size_t>(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return state().keyDown[static_cast<size_t>(key)]; }
 
-float Input::GetAxis(const std::string& name) {
+float Input::GetAxis(std::string_view name) {
     const InputState& s = state();
     if (name == "Horizontal") return s.horizontal;
     if (name == "Vertical") return s.vertical;

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "engine/math/vector2.h"
 
@@ -91,8 +91,9 @@ class Input {
     static Vector2 mousePosition();
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
-    // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"; 0 for other names.
-    static float GetAxis(const std::string& name);
+    // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"; 0 for other names. A view, so
+    // a per-frame read of a long name allocates nothing.
+    static float GetAxis(std::string_view name);
     static const InputState& state();
 };
 
