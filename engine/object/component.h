@@ -4,15 +4,17 @@
 //   becomes active and enabled; OnDisable each time it stops being so.
 // - Start once, at the beginning of the first frame in which it is active and enabled, before Update.
 // - FixedUpdate / Update / LateUpdate each frame phase; only components that override a hook are visited
-//   for it after the first call.
+//   for it: Cloneable tells from the type, otherwise the first call does.
 // - Destroy is deferred to the end of the frame; DestroyImmediate is at once. OnDisable, then OnDestroy,
 //   and every Ref to the component reads empty from then on.
 // Concrete components derive through Cloneable<Derived, Base> so that templates can be deep-copied.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/object/object.h"
 #include "engine/object/ref.h"
@@ -83,15 +85,19 @@ class Component : public Object {
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
 
   protected:
+    enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7 };
+
     // Copies field values only; the copy is attached nowhere yet.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    // The per-frame hooks (Hook bits) this component's type is known not to override; it is never
+    // put on their lists, so pooled inactive objects cost the frame nothing.
+    virtual uint8_t HooksLeftToBase() const { return 0; }
 
   private:
     friend class GameObject;
     friend class Runtime;
     friend class Scheduler;
     friend class Cloner;
-    enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7 };
 
     void OnDestroyIfAwoken() {
         destroying_ = true;
@@ -115,6 +121,22 @@ class Component : public Object {
     int ownedTasks_ = 0;
 };
 
+namespace detail {
+// True when no class between Component and D declares the hook (the member is still Component's).
+template <class D>
+inline constexpr bool kKeepsBaseFixedUpdate = requires {
+    { &D::FixedUpdate } -> std::same_as<void (Component::*)()>;
+};
+template <class D>
+inline constexpr bool kKeepsBaseUpdate = requires {
+    { &D::Update } -> std::same_as<void (Component::*)()>;
+};
+template <class D>
+inline constexpr bool kKeepsBaseLateUpdate = requires {
+    { &D::LateUpdate } -> std::same_as<void (Component::*)()>;
+};
+}  // namespace detail
+
 // CRTP helper giving a concrete component its clone operation.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
@@ -122,6 +144,15 @@ class Cloneable : public Base {
     using Base::Base;
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+  protected:
+    uint8_t HooksLeftToBase() const override {
+        // Known for exactly Derived only: a subclass that skipped Cloneable may override more.
+        if (typeid(*this) != typeid(Derived)) return 0;
+        return (detail::kKeepsBaseFixedUpdate<Derived> ? Component::kFixedUpdate : 0) |
+               (detail::kKeepsBaseUpdate<Derived> ? Component::kUpdate : 0) |
+               (detail::kKeepsBaseLateUpdate<Derived> ? Component::kLateUpdate : 0);
     }
 };
 

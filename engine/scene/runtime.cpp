@@ -321,7 +321,10 @@ void Runtime::RegisterComponent(Component* c) {
     if (c->runtimeSlot_ >= 0) return;
     c->runtimeSlot_ = static_cast<int>(components_.size());
     components_.push_back(c);
+    c->hooks_ &= ~c->HooksLeftToBase();
+    static constexpr uint8_t kBits[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
     for (int k = 0; k < 3; ++k) {
+        if (!(c->hooks_ & kBits[k])) continue;  // not overridden: nothing to call
         c->hookSlots_[k] = static_cast<int>(hookLists_[k].items.size());
         hookLists_[k].items.push_back(c);
     }

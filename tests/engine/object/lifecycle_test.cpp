@@ -257,6 +257,32 @@ TEST_F(LifecycleTest, QuitCallsOnApplicationQuitOnEveryLiveComponent) {
     EXPECT_TRUE(rt.quitRequested());
 }
 
+// Hooks that a type's Cloneable cannot see directly: declared in a base between Component and the
+// clone type, or in a subclass of a cloned type that did not use Cloneable itself.
+struct CountsUpdates : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+struct InheritsUpdate : Cloneable<InheritsUpdate, CountsUpdates> {};
+struct NoHooks : Cloneable<NoHooks> {};
+struct AddsUpdateWithoutCloneable : NoHooks {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, HooksDeclaredOutsideTheCloneTypeAreStillCalled) {
+    GameObject* g = GameObject::Create("g");
+    g->AddComponent<NoHooks>();
+    auto* inherited = g->AddComponent<InheritsUpdate>();
+    auto* added = g->AddComponent<AddsUpdateWithoutCloneable>();
+    Step(3);
+    EXPECT_EQ(inherited->updates, 3);
+    EXPECT_EQ(added->updates, 3);
+    Instantiate(*g);
+    Step();
+    EXPECT_EQ(inherited->updates, 4);
+}
+
 TEST_F(LifecycleTest, OnlyOverridersAreVisitedAfterTheFirstFrame) {
     for (int i = 0; i < 10; ++i) GameObject::Create("plain");
     Recorder* r = AddRecorder(GameObject::Create("r"), "r");
