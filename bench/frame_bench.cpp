@@ -1,6 +1,6 @@
-// Cost of the frame loop itself: an empty frame with 10,000 active components; and a frame of the
-// shipped main scene once it runs, with its heap allocations (none are expected); the input reads a
-// free-look camera makes each frame, with theirs (none).
+// Cost of the frame loop itself: an empty frame with 10,000 active components; a frame of the shipped
+// main scene once it runs, with its heap allocations (none are expected); a frame that starts a pooled
+// clone, and the input reads a free-look camera makes each frame, with theirs (none either).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/input/input.h"
 #include "engine/object/game_object.h"
+#include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 #include "game/content/game_scenes.h"
@@ -36,6 +37,30 @@ void BM_EmptyFrame(benchmark::State& state) {
     state.counters["components"] = static_cast<double>(rt.liveComponentCount());
 }
 BENCHMARK(BM_EmptyFrame)->Name("EmptyFrame")->Arg(10000);
+
+// A frame in which a pool hands out a clone that has never run: its Start is queued and run.
+void BM_FirstActivationFrame(benchmark::State& state) {
+    Runtime rt;
+    GameObject* pool = GameObject::Create("pool");
+    for (int i = 0; i < 20000; ++i) {
+        GameObject* g = GameObject::Create("clone", pool->transform());
+        g->AddComponent<Ticker>();
+        g->SetActive(false);
+    }
+    rt.Frame(1.0f / 60.0f);
+    rt.Frame(1.0f / 60.0f);
+    int next = 0;
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) {
+        bench::CountAllocations(true);
+        pool->transform()->GetChild(next++ % 20000)->gameObject()->SetActive(true);
+        rt.Frame(1.0f / 60.0f);
+        bench::CountAllocations(false);
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstActivationFrame)->Name("FirstActivationFrame")->Iterations(10000);
 
 // What a free-look camera reads every frame: buttons and the mouse axes by name.
 void BM_InputReads(benchmark::State& state) {

@@ -98,11 +98,12 @@ void Runtime::RunStarts() {
     while (!pendingStart_.empty()) {
         startBatch_.swap(pendingStart_);
         pendingStart_.clear();
-        std::stable_sort(startBatch_.begin(), startBatch_.end(),
-                         [](const Ref<Component>& a, const Ref<Component>& b) {
-                             const uint32_t ia = a ? a->GetInstanceID() : 0, ib = b ? b->GetInstanceID() : 0;
-                             return ia < ib;
-                         });
+        // Ids are unique, so a plain sort gives creation order (stable_sort would allocate a buffer).
+        std::sort(startBatch_.begin(), startBatch_.end(),
+                  [](const Ref<Component>& a, const Ref<Component>& b) {
+                      const uint32_t ia = a ? a->GetInstanceID() : 0, ib = b ? b->GetInstanceID() : 0;
+                      return ia < ib;
+                  });
         for (Ref<Component>& ref : startBatch_) {
             Component* c = ref.get();
             if (!c) continue;
