@@ -68,10 +68,15 @@ std::unique_ptr<GameObject> Cloner::CloneTree(const GameObject& original, CloneM
 }
 
 GameObject* Cloner::InstantiateInScene(const GameObject& original, Transform* parent, const Vector3* position,
-                                       const Quaternion* rotation, CloneMap* map) {
-    auto root = CloneTree(original, map);
-    root->set_name(original.name() + "(Clone)");
+                                       const Quaternion* rotation) {
+    return Place(CloneTree(original), parent, position, rotation);
+}
+
+GameObject* Cloner::Place(std::unique_ptr<GameObject> root, Transform* parent, const Vector3* position,
+                          const Quaternion* rotation) {
+    root->set_name(root->name() + "(Clone)");
     GameObject* raw = root.get();
+    const Ref<GameObject> alive(raw);
     Runtime* rt = Runtime::Current();
     Scene* scene = nullptr;
     if (parent) {
@@ -90,7 +95,7 @@ GameObject* Cloner::InstantiateInScene(const GameObject& original, Transform* pa
         raw->SetSceneRecursive(scene);
         if (raw->activeInHierarchy_) raw->Activate();
     }
-    return raw;
+    return alive.get();
 }
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {

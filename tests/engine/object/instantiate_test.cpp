@@ -107,5 +107,27 @@ TEST_F(InstantiateTest, PositionAndRotationAreSetBeforeAwake) {
     EXPECT_EQ(clone->GetComponent<Probe>()->seen, Vector3(1, 2, 3));
 }
 
+TEST_F(InstantiateTest, ACloneThatRemovesItselfOnCreationComesBackNull) {
+    // A duplicate that gives way at once, as a second manager would.
+    struct Duplicate : Cloneable<Duplicate> {
+        bool wholeObject = true;
+        void Awake() override {
+            if (wholeObject)
+                DestroyImmediate(gameObject());
+            else
+                DestroyImmediate(this);
+        }
+    };
+    auto tmpl = GameObject::CreateTemplate("t");
+    auto* d = tmpl->AddComponent<Duplicate>();
+    EXPECT_EQ(Instantiate(*tmpl), nullptr);
+    EXPECT_EQ(Instantiate(*d), nullptr);
+    d->wholeObject = false;
+    EXPECT_EQ(Instantiate(*d), nullptr);
+    GameObject* kept = Instantiate(*tmpl);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetComponent<Duplicate>(), nullptr);
+}
+
 }  // namespace
 }  // namespace pulpline::test
