@@ -16,7 +16,8 @@ Scheduler::~Scheduler() {
 TaskHandle Scheduler::Run(Task task, Ref<Object> target) {
     Entry e;
     e.coroutine = task.Release();
-    e.hasTarget = static_cast<bool>(target);
+    // A Ref that was set counts as a target even if it already reads empty: such a task never runs.
+    e.hasTarget = target.control() != nullptr;
     e.target = std::move(target);
     return Start(std::move(e));
 }

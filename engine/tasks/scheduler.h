@@ -20,7 +20,8 @@ class Scheduler {
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // Starts `task` and takes its first step at once. `target`: the task ends once it is destroyed.
+    // Starts `task` and takes its first step at once. `target`: the task ends once it is destroyed, and
+    // never runs when it already is.
     TaskHandle Run(Task task, Ref<Object> target = {});
     // Kills one task (no further step). Safe from inside a running task, including itself.
     void Kill(TaskHandle handle);

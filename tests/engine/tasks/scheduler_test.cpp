@@ -79,6 +79,20 @@ TEST_F(SchedulerTest, TaskWithADestroyedTargetEndsWithoutTouchingIt) {
     EXPECT_FALSE(rt.scheduler().IsRunning(h));
 }
 
+TEST_F(SchedulerTest, TaskGivenAnAlreadyDestroyedTargetNeverRuns) {
+    GameObject* g = GameObject::Create("target");
+    const Ref<Object> target(g);  // kept by a caller that did not notice the target go
+    DestroyImmediate(g);
+    int steps = 0;
+    TaskHandle h = RunTask(CountFrames(&steps), target);
+    Step(2);
+    EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(rt.scheduler().IsRunning(h));
+    // An untargeted task still runs.
+    RunTask(CountFrames(&steps));
+    EXPECT_EQ(steps, 1);
+}
+
 TEST_F(SchedulerTest, ComponentTasksStopWithTheirComponentOrInactiveObject) {
     GameObject* g = GameObject::Create("g");
     auto* r = g->AddComponent<Recorder>();
