@@ -109,16 +109,19 @@ void GameObject::Activate() {
     }
 }
 
-void GameObject::Deactivate() {
+void GameObject::Deactivate(bool tearingDown) {
     Ref<GameObject> self(this);
+    // A callback may re-parent this object under an active one (or switch it on): it is on again and
+    // its activation has run, so the rest of the switch-off is void.
+    auto on = [&] { return !tearingDown && activeInHierarchy_; };
     for (size_t i = children_.size(); i-- > 0;) {
-        if (!self) return;
-        if (i < children_.size() && children_[i]) children_[i]->Deactivate();
+        if (!self || on()) return;
+        if (i < children_.size() && children_[i]) children_[i]->Deactivate(tearingDown);
     }
-    if (!self) return;
+    if (!self || on()) return;
     Runtime* rt = Runtime::Current();
     for (size_t i = components_.size(); i-- > 0;) {
-        if (!self) return;
+        if (!self || on()) return;
         if (i >= components_.size()) continue;
         Component* c = components_[i].get();
         if (!c) continue;

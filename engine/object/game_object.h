@@ -100,7 +100,8 @@ class GameObject final : public Object {
     bool Attach(std::unique_ptr<Component> component);
     // Activation walks parent before children; deactivation walks children first, in reverse.
     void Activate();
-    void Deactivate();
+    // `tearingDown`: the object is being destroyed and still reads active meanwhile.
+    void Deactivate(bool tearingDown = false);
     void RefreshActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);
     void CompactComponents();

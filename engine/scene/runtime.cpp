@@ -242,7 +242,7 @@ void Runtime::DestroyImmediate(GameObject* object) {
     if (object->live()) {
         // Already in the teardown of an outer call (its OnDestroy phase), which deletes it.
         if (object->transform()->destroying_) return;
-        if (object->activeInHierarchy()) object->Deactivate();
+        if (object->activeInHierarchy()) object->Deactivate(true);
         if (!self) return;
         object->MarkDestroying();
         RunDestroyCallbacks(object);

@@ -77,6 +77,30 @@ TEST_F(LifecycleTest, ChildLeavingDuringItsParentsActivationSkipsNoSibling) {
     }
 }
 
+TEST_F(LifecycleTest, ObjectMovedToAnActiveParentWhileBeingSwitchedOffStaysConsistent) {
+    // Goes back under its pool as soon as its level is switched off.
+    struct BackToPool : Cloneable<BackToPool> {
+        Ref<Transform> pool;
+        void OnDisable() override { transform()->SetParent(pool.get()); }
+    };
+    GameObject* pool = GameObject::Create("pool");
+    GameObject* level = GameObject::Create("level");
+    GameObject* element = GameObject::Create("element", level->transform());
+    Recorder* first = AddRecorder(element, "first");
+    element->AddComponent<BackToPool>()->pool = pool->transform();
+    AddRecorder(element, "last");
+    Step();
+    TakeJournal();
+    level->SetActive(false);
+    ASSERT_TRUE(element->activeInHierarchy());
+    // Switched off from the back, switched on again by the move; the first never saw the switch-off.
+    EXPECT_EQ(TakeJournal(), (J{"last:OnDisable", "last:OnEnable"}));
+    Step();
+    EXPECT_EQ(first->updates, 2);
+    element->SetActive(false);
+    EXPECT_EQ(TakeJournal(), (J{"last:OnDisable", "first:OnDisable"}));
+}
+
 TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoEnableOrStart) {
     GameObject* g = GameObject::Create("g");
     g->SetActive(false);
