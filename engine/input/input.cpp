@@ -32,8 +32,13 @@ bool Input::GetMouseButtonDown(int button) { return ButtonIn(state().mouseDown, 
 bool Input::GetMouseButton(int button) { return ButtonIn(state().mouseHeld, button); }
 bool Input::GetMouseButtonUp(int button) { return ButtonIn(state().mouseUp, button); }
 Vector2 Input::mousePosition() { return state().pointerPosition; }
-bool Input::GetKey(KeyCode key) { return state().keyHeld[static_cast<size_t>(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return state().keyDown[static_cast<size_t>(key)]; }
+static bool KeyIn(const std::array<bool, static_cast<size_t>(KeyCode::Count)>& a, KeyCode key) {
+    const auto i = static_cast<size_t>(key);  // a negative code wraps to a huge index and is refused too
+    return i < a.size() && a[i];
+}
+
+bool Input::GetKey(KeyCode key) { return KeyIn(state().keyHeld, key); }
+bool Input::GetKeyDown(KeyCode key) { return KeyIn(state().keyDown, key); }
 
 float Input::GetAxis(std::string_view name) {
     const InputState& s = state();
