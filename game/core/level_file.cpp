@@ -1,0 +1,437 @@
+#include "game/core/level_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <system_error>
+
+#include "engine/math/quaternion.h"
+#include "game/core/level_file_reader.h"
+
+namespace pulpline {
+
+using nlohmann::json;
+
+namespace {
+
+// Measured from the templates' colliders (game/content/fruit_templates.cpp, obstacle_templates.cpp),
+// rounded up; a test measures the templates again so the two cannot drift apart.
+constexpr Footprint kFruitFootprints[kFruitTypeCount] = {
+    {0.91f},  // Banana: the long axis of its ring
+    {0.66f},  // Orange
+    {0.66f},  // Cocos
+    {1.11f},  // Watermalon
+    {0.60f},  // GreenApple
+    {0.60f},  // RedApple
+    {0.60f},  // Grape
+    {0.58f},  // Kiwi
+    {0.78f},  // PineApple
+    {0.61f},  // Lemon
+    {0.60f},  // Paprika
+    {0.68f},  // SpicyPaprika
+    {0.66f},  // Salad
+    {0.60f},  // Peach
+    {0.58f},  // Pear
+    {0.52f},  // Strawberry
+    {0.42f},  // Blackberry
+    {0.66f},  // Pomegranate
+    {0.71f},  // Gift: the corners of its square ring
+};
+
+constexpr Footprint kObstacleFootprints[kObstacleTypeCount] = {
+    {0.42f},          // Normal
+    {0.44f},          // Bomb
+    {0.85f},          // Cutter: the blades' sweep
+    {1.49f, 1.14f},   // Flamethrower: body and flame, which reaches 2.6 ahead
+    {0.46f},          // Snowman
+    {0.69f, 0.59f},   // Scissors: open blades ahead of the pivot
+    {0.30f},          // PalmTree
+    {1.28f, 0.97f},   // CrabHand: the claw at the height of its strike
+    {0.40f},          // TrashCan
+    {1.31f},          // SpikeRotator: the arms' sweep
+};
+
+// A number for a message: at most two decimals, no trailing zeros.
+std::string Short(float v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string KindList(const std::string_view* names, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (i) list += ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+struct Element {
+    FloorCircle circle;
+    std::string path;  // "fruits[2]"
+    bool fruit = true;
+};
+
+// Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
+template <typename Kind, typename Placement>
+bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, const char* kindWhat,
+                   const std::string_view* names, int nameCount,
+                   bool (*parse)(std::string_view, Kind&), Placement& out) {
+    if (!r.Object(v, path, {"type", "position", "rotation", "scale"})) return false;
+    bool ok = true;
+    const std::string expected = std::string(kindWhat) + " (" + KindList(names, nameCount) + ")";
+    if (const json* type = r.Field(v, path, "type", true, expected)) {
+        if (!type->is_string() || !parse(type->get_ref<const std::string&>(), out.type)) {
+            r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
+            ok = false;
+        }
+    } else {
+        ok = false;
+    }
+    ok = r.Vector(v, path, "position", true, out.position) && ok;
+    if (v.contains("rotation")) ok = r.Vector(v, path, "rotation", false, out.rotation) && ok;
+    if (v.contains("scale")) ok = r.Number(v, path, "scale", false, 0.1f, 5.0f, out.scale) && ok;
+    return ok;
+}
+
+std::string BoundsText(const std::array<float, 6>& b) {
+    return "x " + Short(b[0]) + " to " + Short(b[1]) + ", z " + Short(b[4]) + " to " + Short(b[5]);
+}
+
+// Every pair of elements whose footprints overlap, found through a grid of cells as wide as the
+// largest footprint, so a pair is only tested when it shares a cell. Obstacles may overlap each other.
+std::vector<std::pair<size_t, size_t>> OverlappingPairs(const std::vector<Element>& elements, size_t limit) {
+    std::vector<std::pair<size_t, size_t>> pairs;
+    float largest = 0.25f;
+    for (const Element& e : elements) largest = std::max(largest, e.circle.radius);
+    const float cell = 2.0f * largest;
+    auto cellOf = [cell](float v) { return static_cast<long long>(std::floor(v / cell)); };
+    struct Entry {
+        long long cx, cz;
+        size_t index;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const FloorCircle& c = elements[i].circle;
+        for (long long cx = cellOf(c.x - c.radius); cx <= cellOf(c.x + c.radius); ++cx)
+            for (long long cz = cellOf(c.z - c.radius); cz <= cellOf(c.z + c.radius); ++cz)
+                entries.push_back({cx, cz, i});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.cx != b.cx ? a.cx < b.cx : a.cz != b.cz ? a.cz < b.cz : a.index < b.index;
+    });
+    for (size_t begin = 0; begin < entries.size() && pairs.size() < limit;) {
+        size_t end = begin;
+        while (end < entries.size() && entries[end].cx == entries[begin].cx && entries[end].cz == entries[begin].cz)
+            ++end;
+        for (size_t i = begin; i < end; ++i)
+            for (size_t j = i + 1; j < end && pairs.size() < limit; ++j) {
+                const Element& a = elements[entries[i].index];
+                const Element& b = elements[entries[j].index];
+                if (!a.fruit && !b.fruit) continue;
+                // A pair sharing several cells is taken in one: where the corner of both boxes lies.
+                const float x = std::max(a.circle.x - a.circle.radius, b.circle.x - b.circle.radius);
+                const float z = std::max(a.circle.z - a.circle.radius, b.circle.z - b.circle.radius);
+                if (cellOf(x) != entries[begin].cx || cellOf(z) != entries[begin].cz) continue;
+                if (Clearance(a.circle, b.circle) < 0.0f) pairs.emplace_back(entries[i].index, entries[j].index);
+            }
+        begin = end;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// The rules beyond the fields' own types and ranges: everything inside the player's box, no
+// footprint overlapping a fruit's, the player clear of every element, the gift rules.
+void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool playerOk,
+                 const std::vector<Element>& elements, const std::vector<bool>& fruitOk) {
+    const std::array<float, 6>& b = level.bounds;
+    if (boundsOk) {
+        if (playerOk) {
+            const Vector3 p = level.playerPosition;
+            if (p.x < b[0] || p.x > b[1] || p.z < b[4] || p.z > b[5])
+                r.Problem("player.position", "a start inside player.bounds (" + BoundsText(b) + ")",
+                          "x " + Short(p.x) + ", z " + Short(p.z));
+        }
+        for (const Element& e : elements) {
+            const FloorCircle& c = e.circle;
+            if (c.x - c.radius < b[0] || c.x + c.radius > b[1] || c.z - c.radius < b[4] || c.z + c.radius > b[5])
+                r.Problem(e.path + ".position",
+                          "its footprint (radius " + Short(c.radius) + ") inside player.bounds (" + BoundsText(b) + ")",
+                          "x " + Short(c.x - c.radius) + " to " + Short(c.x + c.radius) + ", z " +
+                              Short(c.z - c.radius) + " to " + Short(c.z + c.radius));
+        }
+    }
+    const size_t limit = 4 * static_cast<size_t>(kMaxProblemsPerFile);
+    // Fruits come first in `elements`, so the later of a pair is the obstacle of a mixed one.
+    for (const auto& [i, j] : OverlappingPairs(elements, limit)) {
+        const Element& a = elements[j];
+        const Element& b = elements[i];
+        r.Problem(a.path + ".position",
+                  "at least " + Short(a.circle.radius + b.circle.radius) + " from " + b.path +
+                      " (their footprints' radii added)",
+                  Short(std::hypot(a.circle.x - b.circle.x, a.circle.z - b.circle.z)));
+    }
+    if (playerOk) {
+        const FloorCircle player{level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius};
+        for (const Element& e : elements)
+            if (Clearance(player, e.circle) < 0.0f)
+                r.Problem("player.position",
+                          "a start at least " + Short(player.radius + e.circle.radius) + " from " + e.path +
+                              " (their footprints' radii added)",
+                          Short(std::hypot(player.x - e.circle.x, player.z - e.circle.z)));
+    }
+    int gifts = 0;
+    for (size_t i = 0; i < level.fruits.size(); ++i) {
+        if (!fruitOk[i] || level.fruits[i].type != FruitType::Gift) continue;
+        const std::string path = LevelFileReader::Index("fruits", i) + ".type";
+        if (!level.gift)
+            r.Problem(path, "a Gift only in a level with \"gift\": true", "\"Gift\"");
+        else if (gifts > 0)
+            r.Problem(path, "at most one Gift", "a second one");
+        ++gifts;
+    }
+    if (level.gift && gifts == 0) r.Problem("fruits", "exactly one Gift in a gift level", "none");
+}
+
+}  // namespace
+
+Footprint FruitFootprint(FruitType type) {
+    const int i = static_cast<int>(type);
+    return i >= 0 && i < kFruitTypeCount ? kFruitFootprints[i] : Footprint{};
+}
+
+Footprint ObstacleFootprint(ObstacleType type) {
+    const int i = static_cast<int>(type);
+    return i >= 0 && i < kObstacleTypeCount ? kObstacleFootprints[i] : Footprint{};
+}
+
+FloorCircle PlaceFootprint(Footprint footprint, Vector3 position, Vector3 rotation, float scale) {
+    FloorCircle c{position.x, position.z, footprint.radius * scale};
+    if (footprint.forward != 0.0f) {
+        const Vector3 ahead = Quaternion::Euler(rotation) * Vector3{0.0f, 0.0f, footprint.forward * scale};
+        c.x += ahead.x;
+        c.z += ahead.z;
+    }
+    return c;
+}
+
+FloorCircle PlacedFootprint(const FruitPlacementData& f) {
+    return PlaceFootprint(FruitFootprint(f.type), f.position, f.rotation, f.scale);
+}
+
+FloorCircle PlacedFootprint(const ObstaclePlacementData& o) {
+    return PlaceFootprint(ObstacleFootprint(o.type), o.position, o.rotation, o.scale);
+}
+
+float Clearance(const FloorCircle& a, const FloorCircle& b) {
+    return std::hypot(a.x - b.x, a.z - b.z) - a.radius - b.radius;
+}
+
+bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& out,
+                std::vector<std::string>& errors) {
+    out = LevelData{};
+    out.file = fileLabel;
+    LevelFileReader r(fileLabel, errors);
+    json root;
+    if (!r.Parse(text, root)) {
+        r.Finish();
+        return false;
+    }
+    if (!root.is_object()) {
+        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
+        r.Finish();
+        return false;
+    }
+    // Another version may mean other fields: only the version is reported then.
+    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
+    if (const json* format = r.Field(root, "", "format", true, versions)) {
+        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
+            r.Problem("format", versions, LevelFileReader::Describe(*format));
+            r.Finish();
+            return false;
+        }
+    }
+    r.Object(root, "",
+             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light", "camera",
+              "player", "spool", "fireworks", "fruits", "obstacles"});
+
+    const int maxInt = std::numeric_limits<int>::max();
+    r.Int(root, "", "id", true, 0, maxInt, out.id);
+    r.String(root, "", "name", false, 80, out.name);
+    r.Bool(root, "", "gift", false, out.gift);
+    r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
+    r.Number(root, "", "endDelay", false, 0.0f, 10.0f, out.endDelay);
+    r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
+    r.Number(root, "", "maxRopeLength", true, 5.0f, 100.0f, out.maxRopeLength);
+    r.Number(root, "", "light", false, 0.5f, 2.0f, out.light);
+
+    if (const json* camera = r.Field(root, "", "camera", true, "an object with position, rotation and fov")) {
+        if (r.Object(*camera, "camera", {"position", "rotation", "fov"})) {
+            r.Vector(*camera, "camera", "position", true, out.cameraPosition);
+            r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
+            r.Number(*camera, "camera", "fov", true, 10.0f, 120.0f, out.cameraFov);
+        }
+    }
+
+    bool playerOk = false, boundsOk = false;
+    if (const json* player = r.Field(root, "", "player", true, "an object with position, rotation and bounds")) {
+        if (r.Object(*player, "player", {"position", "rotation", "bounds"})) {
+            playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
+            r.Vector(*player, "player", "rotation", true, out.playerRotation);
+            const char* expected = "six numbers [xMin, xMax, yMin, yMax, zMin, zMax]";
+            if (const json* bounds = r.Field(*player, "player", "bounds", true, expected)) {
+                if (!bounds->is_array() || bounds->size() != 6) {
+                    r.Problem("player.bounds", expected, LevelFileReader::Describe(*bounds));
+                } else {
+                    boundsOk = true;
+                    for (size_t i = 0; i < 6; ++i)
+                        boundsOk = r.NumberValue((*bounds)[i], LevelFileReader::Index("player.bounds", i),
+                                                 -kMaxCoordinate, kMaxCoordinate, out.bounds[i]) &&
+                                   boundsOk;
+                    const std::array<float, 6>& b = out.bounds;
+                    if (boundsOk && !(b[0] < b[1])) {
+                        r.Problem("player.bounds", "xMin < xMax", "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
+                        boundsOk = false;
+                    }
+                    if (boundsOk && !(b[4] < b[5])) {
+                        r.Problem("player.bounds", "zMin < zMax", "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
+                        boundsOk = false;
+                    }
+                }
+            }
+        }
+    }
+
+    r.Vector(root, "", "spool", true, out.spool);
+
+    auto array = [&](const char* key, bool required) -> const json* {
+        const json* v = r.Field(root, "", key, required, "an array");
+        if (v && !v->is_array()) {
+            r.Problem(key, "an array", LevelFileReader::Describe(*v));
+            return nullptr;
+        }
+        return v;
+    };
+
+    if (const json* fireworks = array("fireworks", false)) {
+        for (size_t i = 0; i < fireworks->size(); ++i) {
+            const std::string path = LevelFileReader::Index("fireworks", i);
+            PlacementData p;
+            if (!r.Object((*fireworks)[i], path, {"position", "rotation"})) continue;
+            r.Vector((*fireworks)[i], path, "position", true, p.position);
+            r.Vector((*fireworks)[i], path, "rotation", true, p.rotation);
+            out.fireworks.push_back(p);
+        }
+    }
+
+    std::vector<Element> elements;
+    std::vector<bool> fruitOk;
+    if (const json* fruits = array("fruits", true)) {
+        out.fruits.resize(fruits->size());
+        fruitOk.resize(fruits->size());
+        for (size_t i = 0; i < fruits->size(); ++i) {
+            const std::string path = LevelFileReader::Index("fruits", i);
+            fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
+                                       kFruitTypeCount, &TryParseFruitType, out.fruits[i]);
+            if (fruitOk[i]) elements.push_back({PlacedFootprint(out.fruits[i]), path, true});
+        }
+    }
+    if (const json* obstacles = array("obstacles", false)) {
+        out.obstacles.resize(obstacles->size());
+        for (size_t i = 0; i < obstacles->size(); ++i) {
+            const std::string path = LevelFileReader::Index("obstacles", i);
+            if (ReadPlacement(r, (*obstacles)[i], path, "an obstacle kind", kObstacleTypeNames.data(),
+                              kObstacleTypeCount, &TryParseObstacleType, out.obstacles[i]))
+                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false});
+        }
+    }
+
+    CheckLayout(r, out, boundsOk, playerOk, elements, fruitOk);
+    r.Finish();
+    return r.problemCount() == 0;
+}
+
+bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
+                  std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    out.clear();
+    const std::string dirLabel = dir.string();
+    const size_t errorsBefore = errors.size();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        errors.push_back(dirLabel + ": folder: expected a folder of level files, found " +
+                         (fs::exists(dir, ec) ? "a file" : "nothing"));
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".json") continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError)) continue;  // a folder is not a level file, whatever its name
+        files.push_back(p);
+    }
+    if (ec) {
+        errors.push_back(dirLabel + ": folder: expected a readable folder, found " + ec.message());
+        return false;
+    }
+    // Names only decide the order problems are listed in; the ids decide the play order.
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        errors.push_back(dirLabel + ": levels: expected at least one *.json level file, found none");
+        return false;
+    }
+
+    std::vector<LevelData> levels;
+    bool idsKnown = true;
+    for (const fs::path& file : files) {
+        const std::string label = file.string();
+        std::string text;
+        LevelData level;
+        level.file = label;
+        if (ReadDataFile(file, label, text, errors)) ParseLevel(text, label, level, errors);
+        idsKnown = idsKnown && level.id >= 0;
+        levels.push_back(std::move(level));
+    }
+
+    // The set: ids exactly 0 .. count - 1, each once.
+    const int count = static_cast<int>(levels.size());
+    std::map<int, const LevelData*> byId;
+    for (const LevelData& level : levels) {
+        if (level.id < 0) continue;
+        const auto [it, inserted] = byId.emplace(level.id, &level);
+        if (!inserted)
+            errors.push_back(level.file + ": id: expected an id no other level of the set has, found " +
+                             std::to_string(level.id) + ", as in " + it->second->file);
+        else if (level.id >= count)
+            errors.push_back(level.file + ": id: expected an id from 0 to " + std::to_string(count - 1) +
+                             " (one per level file of the set), found " + std::to_string(level.id));
+    }
+    if (idsKnown) {
+        std::string missing;
+        int missingCount = 0;
+        for (int id = 0; id < count; ++id) {
+            if (byId.count(id)) continue;
+            if (++missingCount <= 20) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+        }
+        if (missingCount > 20) missing += ", ...";
+        if (missingCount > 0)
+            errors.push_back(dirLabel + ": ids: expected every id from 0 to " + std::to_string(count - 1) +
+                             " once, found no level with id" + (missingCount > 1 ? "s " : " ") + missing);
+    }
+    if (errors.size() != errorsBefore) return false;
+    std::sort(levels.begin(), levels.end(), [](const LevelData& a, const LevelData& b) { return a.id < b.id; });
+    out = std::move(levels);
+    return true;
+}
+
+}  // namespace pulpline

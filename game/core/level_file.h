@@ -1,0 +1,100 @@
+// Level files: one JSON file per level, a level set is a folder of them (docs/levels.md has the
+// format). This module only reads and validates: it turns text into plain records and lists every
+// problem as one line "FILE: FIELD: expected ..., found ...". It holds no engine objects and needs
+// nothing but nlohmann/json and engine/math, so it can be fuzzed on its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vector3.h"
+#include "game/core/fruit_type.h"
+#include "game/core/obstacle_type.h"
+
+namespace pulpline {
+
+// The format versions this build reads.
+inline constexpr int kLevelFormatVersion = 1;
+// Larger level and theme files are refused without being read.
+inline constexpr std::uintmax_t kMaxDataFileBytes = 1024 * 1024;
+// Problems listed per file; the rest are counted in one last line.
+inline constexpr int kMaxProblemsPerFile = 100;
+
+struct PlacementData {
+    Vector3 position;  // world units
+    Vector3 rotation;  // Euler degrees
+};
+
+struct FruitPlacementData {
+    FruitType type = FruitType::Banana;
+    Vector3 position;
+    Vector3 rotation;
+    float scale = 1.0f;  // a multiple of the template's size, 0.1 to 5
+};
+
+struct ObstaclePlacementData {
+    ObstacleType type = ObstacleType::Normal;
+    Vector3 position;
+    Vector3 rotation;
+    float scale = 1.0f;
+};
+
+struct LevelData {
+    std::string file;  // the label problems were reported under (the file's path)
+    int id = -1;       // -1 until read
+    std::string name;
+    bool gift = false;
+    int giftId = -1;
+    float endDelay = 1.0f;  // seconds
+    int theme = 0;
+    float maxRopeLength = 0.0f;
+    float light = 0.6f;
+    Vector3 cameraPosition, cameraRotation;
+    float cameraFov = 60.0f;  // degrees, vertical
+    Vector3 playerPosition, playerRotation;
+    std::array<float, 6> bounds{};  // xMin, xMax, yMin, yMax, zMin, zMax
+    Vector3 spool;
+    std::vector<PlacementData> fireworks;
+    std::vector<FruitPlacementData> fruits;
+    std::vector<ObstaclePlacementData> obstacles;
+};
+
+// Parses and validates one level file's text. `fileLabel` starts every problem line. Returns true
+// when there is no problem; otherwise appends every problem found (all of them, up to
+// kMaxProblemsPerFile) and `out` holds what could be read.
+bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& out,
+                std::vector<std::string>& errors);
+
+// Reads every "*.json" regular file directly in `dir` as a level and checks the set: at least one
+// level, ids exactly 0 .. count - 1. Returns true with `out` sorted by id, or false with `out` empty
+// and the problems of every file and of the set appended to `errors`.
+bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
+                  std::vector<std::string>& errors);
+
+// An element's footprint on the floor at scale 1: a circle of `radius` whose centre lies `forward`
+// units ahead of the element's origin along its local +z. It covers every collider the rope can
+// touch, moving parts at their furthest (a spinner's sweep, the crab hand's strike, the flame).
+struct Footprint {
+    float radius = 0.0f;
+    float forward = 0.0f;
+};
+Footprint FruitFootprint(FruitType type);
+Footprint ObstacleFootprint(ObstacleType type);
+// The character standing at its start.
+inline constexpr float kPlayerFootprintRadius = 0.4f;
+
+// A footprint placed on the floor: centre (x, z) and radius, in world units.
+struct FloorCircle {
+    float x = 0.0f, z = 0.0f, radius = 0.0f;
+};
+FloorCircle PlaceFootprint(Footprint footprint, Vector3 position, Vector3 rotation, float scale);
+FloorCircle PlacedFootprint(const FruitPlacementData& fruit);
+FloorCircle PlacedFootprint(const ObstaclePlacementData& obstacle);
+// Free floor between two circles (negative when they overlap).
+float Clearance(const FloorCircle& a, const FloorCircle& b);
+
+}  // namespace pulpline

@@ -1,0 +1,100 @@
+#include "game/core/theme_file.h"
+
+#include <limits>
+#include <map>
+
+#include "game/core/level_file.h"
+#include "game/core/level_file_reader.h"
+
+namespace pulpline {
+
+using nlohmann::json;
+
+bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vector<ThemeData>& out,
+                 std::vector<std::string>& errors) {
+    out.clear();
+    LevelFileReader r(fileLabel, errors);
+    json root;
+    if (!r.Parse(text, root)) {
+        r.Finish();
+        return false;
+    }
+    if (!root.is_object()) {
+        r.Problem("", "an object with format and themes", LevelFileReader::Describe(root));
+        r.Finish();
+        return false;
+    }
+    const std::string versions = std::to_string(kThemeFormatVersion) + " (the format this build reads)";
+    if (const json* format = r.Field(root, "", "format", true, versions)) {
+        if (!format->is_number_integer() || format->get<long long>() != kThemeFormatVersion) {
+            r.Problem("format", versions, LevelFileReader::Describe(*format));
+            r.Finish();
+            return false;
+        }
+    }
+    r.Object(root, "", {"format", "themes"});
+    const json* themes = r.Field(root, "", "themes", true, "an array of themes");
+    if (themes && (!themes->is_array() || themes->empty())) {
+        r.Problem("themes", "an array of at least one theme", LevelFileReader::Describe(*themes));
+        themes = nullptr;
+    }
+    std::map<int, size_t> byId;
+    bool idsKnown = themes != nullptr;
+    if (themes) {
+        for (size_t i = 0; i < themes->size(); ++i) {
+            const json& v = (*themes)[i];
+            const std::string path = LevelFileReader::Index("themes", i);
+            ThemeData theme;
+            if (!r.Object(v, path, {"id", "name", "floor", "rope", "background", "light"})) {
+                idsKnown = false;
+                continue;
+            }
+            if (r.Int(v, path, "id", true, 0, std::numeric_limits<int>::max(), theme.id)) {
+                const auto [it, inserted] = byId.emplace(theme.id, i);
+                if (!inserted)
+                    r.Problem(LevelFileReader::Join(path, "id"),
+                              "an id no other theme has",
+                              std::to_string(theme.id) + ", as in " + LevelFileReader::Index("themes", it->second));
+            } else {
+                idsKnown = false;
+            }
+            r.String(v, path, "name", false, 80, theme.name);
+            const char* pair = "two colours [\"#rrggbb\", \"#rrggbb\"]";
+            if (const json* floor = r.Field(v, path, "floor", true, pair)) {
+                const std::string at = LevelFileReader::Join(path, "floor");
+                if (!floor->is_array() || floor->size() != 2)
+                    r.Problem(at, pair, LevelFileReader::Describe(*floor));
+                else
+                    for (size_t k = 0; k < 2; ++k) r.ColourValue((*floor)[k], LevelFileReader::Index(at, k), theme.floor[k]);
+            }
+            r.Colour(v, path, "rope", true, theme.rope);
+            Color c;
+            if (r.Colour(v, path, "background", false, c)) theme.background = c;
+            if (r.Colour(v, path, "light", false, c)) theme.light = c;
+            out.push_back(theme);
+        }
+    }
+    if (idsKnown && !byId.count(0)) r.Problem("themes", "a theme of id 0 (the fallback)", "none");
+    r.Finish();
+    if (r.problemCount() == 0) return true;
+    out.clear();
+    return false;
+}
+
+bool LoadThemes(const std::filesystem::path& file, std::vector<ThemeData>& out, std::vector<std::string>& errors) {
+    out.clear();
+    std::string text;
+    const std::string label = file.string();
+    return ReadDataFile(file, label, text, errors) && ParseThemes(text, label, out, errors);
+}
+
+const ThemeData* FindTheme(const std::vector<ThemeData>& themes, int id) {
+    const ThemeData* fallback = nullptr;
+    for (const ThemeData& t : themes) {
+        if (t.id == id) return &t;
+        if (t.id == 0 && !fallback) fallback = &t;
+    }
+    return fallback;
+}
+
+}  // namespace pulpline
