@@ -136,6 +136,7 @@ void Runtime::RunFixedSteps(float scaledDt) {
         time_.inFixedStep = false;
     }
     if (fixedAccumulator_ < 0.0f) fixedAccumulator_ = 0.0f;
+    time_.fixedStepBlend = std::clamp(fixedAccumulator_ / step, 0.0f, 1.0f);
 }
 
 template <class Fn>
@@ -406,5 +407,6 @@ float Time::timeSinceLevelLoad() {
     return T().time - (loads.empty() ? 0.0f : loads.back().at);
 }
 int Time::frameCount() { return T().frameCount; }
+float Time::fixedStepBlend() { return T().fixedStepBlend; }
 
 }  // namespace pulpline

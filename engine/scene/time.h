@@ -14,6 +14,9 @@ struct TimeState {
     float fixedTime = 0.0f;  // scaled seconds of fixed steps taken
     int frameCount = 0;
     bool inFixedStep = false;
+    // How far the frame clock stands past the last fixed step, as a share of a step (0..1): what is
+    // drawn of fixed-step motion is blended by it between the last two steps.
+    float fixedStepBlend = 1.0f;
 };
 
 class Time {
@@ -28,6 +31,7 @@ class Time {
     static float unscaledTime();
     static float timeSinceLevelLoad();
     static int frameCount();
+    static float fixedStepBlend();
 };
 
 }  // namespace pulpline

@@ -1,16 +1,24 @@
 // The game's scenes: scene 0 (start-up, with the session object) and scene 1 (the main scene).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/scene_manager.h"
+#include "game/core/level_file.h"
+#include "game/core/theme_file.h"
 
 namespace pulpline {
 
-// Where the game keeps its files.
+// Where the game keeps its files, and the level set and themes read from them at start-up.
 struct GamePaths {
     std::string dataDir;    // prefs.json, analytics.jsonl
     std::string assetsDir;  // levels and themes
+    // Read and validated before any scene loads; empty: the shipped ones are read from assetsDir.
+    std::shared_ptr<const std::vector<LevelData>> levels;
+    std::shared_ptr<const std::vector<ThemeData>> themes;
 };
 
 // Registers the builders of every scene of the game.

@@ -7,36 +7,54 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/text_label.h"
 #include "game/content/effects_pool_builder.h"
 #include "game/content/element_pools_builder.h"
 #include "game/content/menus_builder.h"
+#include "game/core/levels_manager.h"
+#include "game/core/theme_manager.h"
+#include "game/ui/camera_controller.h"
+#include "game/ui/menu_manager.h"
 #include "game/utils/coroutine_utils.h"
 
 namespace pulpline {
 
-void BuildMainScene() {
-    BuildCameraAndLight();
+void BuildMainScene(GameContent& content) {
     BuildUtilities();
-    BuildFloor();
-    BuildMenus();
+    MenuManager* menus = BuildMenus();
+    BuildCameraAndLight();
+    if (CameraController* camera = FindObjectOfType<CameraController>())
+        if (menus) camera->countDownText = BuildCountdownText(*menus);
     BuildEffectsPool();
     BuildElementPools();
     BuildFruitExplosions();
+    BuildLevels(content);
 }
 
 void BuildCameraAndLight() {
-    GameObject* cameraObject = GameObject::Create("Main Camera");
-    cameraObject->set_tag("MainCamera");
-    // A slightly tilted top-down view over the play area until the camera rig takes over.
-    cameraObject->transform()->SetPosition({0.0f, 14.0f, -8.0f});
-    cameraObject->transform()->SetEulerAngles({60.0f, 0.0f, 0.0f});
-    cameraObject->AddComponent<Camera>();
-
     GameObject* lightObject = GameObject::Create("Directional Light");
     // Key light from above and in front.
     lightObject->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
     auto* light = lightObject->AddComponent<Light>();
     light->intensity = 1.0f;
+
+    // Built switched off so creation sees the rig's values.
+    GameObject* rig = GameObject::Create("CameraRig");
+    rig->SetActive(false);
+    // A slightly tilted top-down view over the play area until the level places the rig.
+    rig->transform()->SetPosition({0.0f, 14.0f, -8.0f});
+    rig->transform()->SetEulerAngles({60.0f, 0.0f, 0.0f});
+    GameObject* cameraObject = GameObject::Create("Main Camera", rig->transform());
+    cameraObject->set_tag("MainCamera");
+    cameraObject->AddComponent<Camera>();
+    auto* controller = rig->AddComponent<CameraController>();
+    // Levels are framed whole, so the rig stands where the level puts it; no follow target.
+    controller->smoothFactor = 0.5f;
+    controller->waitTime = 3;
+    controller->hasCountdown = true;
+    controller->mainLight = light;
+    controller->moveBoundaries = {-100, 100, -100, 100, -100, 100};
+    rig->SetActive(true);
 }
 
 void BuildUtilities() { GameObject::Create("CoroutineUtils")->AddComponent<CoroutineUtils>(); }
@@ -55,6 +73,28 @@ void BuildFloor() {
     material->SetFloat("_Smoothness", 0.1f);
     renderer->sharedMaterial = material;
     renderer->castShadows = false;
+}
+
+void BuildLevels(GameContent& content) {
+    GameObject* themesObject = GameObject::Create("ThemeManager");
+    themesObject->AddComponent<ThemeManager>()->themes = content.themes;
+
+    GameObject* levelsObject = GameObject::Create("LevelsManager");
+    levelsObject->SetActive(false);
+    auto* levels = levelsObject->AddComponent<LevelsManager>();
+    if (content.levels) {
+        const auto& templates = content.levels->templates();
+        const auto& data = content.levels->levels();
+        for (size_t i = 0; i < templates.size(); ++i) {
+            LevelModel model;
+            model.levelName = data[i].name;
+            model.levelID = data[i].id;
+            model.levelHolderObj = templates[i].get();
+            levels->levelModels.push_back(model);
+        }
+    }
+    if (MenuManager* menus = FindObjectOfType<MenuManager>()) levels->gameLevelTMP = menus->levelTMP;
+    levelsObject->SetActive(true);
 }
 
 }  // namespace pulpline

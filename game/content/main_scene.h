@@ -1,16 +1,30 @@
 // Scene 1, the main scene: built as a list of per-subsystem builders, each adding its own objects
-// (camera and light, shared utilities, and later menus, pools and the level).
+// (camera rig and light, shared utilities, menus, pools, themes and the level progression).
 #pragma once
+
+#include <memory>
+#include <vector>
+
+#include "game/content/level_templates.h"
+#include "game/core/theme_manager.h"
 
 namespace pulpline {
 
-void BuildMainScene();
+// What the main scene is built from for a whole run: the level set's templates and the themes.
+struct GameContent {
+    std::shared_ptr<LevelTemplates> levels;
+    std::vector<Theme> themes;
+};
 
-// The main camera (tagged "MainCamera") and the directional key light.
+void BuildMainScene(GameContent& content);
+
+// The camera rig (the camera controller, its camera tagged "MainCamera") and the directional key light.
 void BuildCameraAndLight();
 // Scene-bound helper singletons: CoroutineUtils.
 void BuildUtilities();
-// The pastel floor the level is played on (the physics floor plane is y = 0).
+// A plain pastel floor (levels bring their own; kept for scenes without a level).
 void BuildFloor();
+// The themes and the level progression with the set's templates.
+void BuildLevels(GameContent& content);
 
 }  // namespace pulpline

@@ -84,6 +84,16 @@ Button* MakeButton(const char* name, GameObject* parent, const char* caption, Co
 
 }  // namespace
 
+Text* BuildCountdownText(const MenuManager& menus) {
+    const GameObject* play = menus.gamePlayPanel.get();
+    Transform* canvas = play ? play->transform()->parent() : nullptr;
+    if (!canvas) return nullptr;
+    Text* t = Label("Countdown", canvas->gameObject(), "3", 260.0f, {0.5f, 0.62f}, {900, 360});
+    t->outlineWidth = 260.0f * 0.05f;
+    t->gameObject()->SetActive(false);
+    return t;
+}
+
 MenuManager* BuildMenus() {
     // Game states first: its creation step may erase the store the menus read before their first frame.
     GameObject* gameObject = GameObject::Create("GameManager");
@@ -92,6 +102,7 @@ MenuManager* BuildMenus() {
     game->mainSceneId = 1;
     game->deleteData = false;
     game->uiDelayTime = 2.0f;  // long enough to see the rope snap, short enough to feel instant
+    game->startOnFirstFrame = false;  // the camera's countdown starts each level
     gameObject->SetActive(true);
 
     GameObject* canvasObject = GameObject::Create("Canvas");

@@ -6,9 +6,12 @@
 namespace pulpline {
 
 class MenuManager;
+class Text;
 
-// Adds the "GameManager", "Canvas" and "MenuManager" objects. Panels start hidden; the game manager
-// shows the gameplay panel before the first frame.
+// Adds the "GameManager", "Canvas" and "MenuManager" objects. Panels start hidden; the camera's
+// countdown starts the game and shows the gameplay panel.
 MenuManager* BuildMenus();
+// The camera countdown's big digits, over the gameplay panel on the menus' canvas; starts hidden.
+Text* BuildCountdownText(const MenuManager& menus);
 
 }  // namespace pulpline

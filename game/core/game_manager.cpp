@@ -16,7 +16,9 @@ void GameManager::Awake() {
     if (deleteData) Runtime::Current()->prefs().DeleteAll();
 }
 
-void GameManager::Start() { StartGame(); }
+void GameManager::Start() {
+    if (startOnFirstFrame) StartGame();
+}
 
 void GameManager::StartGame() {
     if (gameState_ == GameState::Started) return;

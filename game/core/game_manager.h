@@ -18,6 +18,9 @@ class GameManager : public Cloneable<GameManager, MonoSingleton<GameManager>> {
     int mainSceneId = 0;       // 0..1: the scene loaded to play the next level or replay
     bool deleteData = false;   // erase every stored key at creation (a clean start for testing)
     float uiDelayTime = 3.0f;  // 0..4 seconds between a loss and the game-over panel
+    // Start the game before the first frame. A scene whose camera counts down first clears it, so that
+    // the countdown's end starts the game and no input is taken before "GO!".
+    bool startOnFirstFrame = true;
 
     GameState gameState() const { return gameState_; }
 

@@ -1,17 +1,11 @@
-// WorldBoundaries: a box in world units, set with the scene, that keeps the player (its walking area)
-// and the camera rig (its follow goal) inside. Plain values, no operations: each user clamps its own
-// way.
+// WorldBoundaries: a box in world units, xMin, xMax, yMin, yMax, zMin, zMax in this order. The player
+// is held in one (x and z clamped, height pinned to yMin); the camera rig's follow goal in another.
 #pragma once
 
 namespace pulpline {
 
 struct WorldBoundaries {
-    float xMin = 0.0f;
-    float xMax = 0.0f;
-    float yMin = 0.0f;
-    float yMax = 0.0f;
-    float zMin = 0.0f;
-    float zMax = 0.0f;
+    float xMin = 0.0f, xMax = 0.0f, yMin = 0.0f, yMax = 0.0f, zMin = 0.0f, zMax = 0.0f;
 };
 
 }  // namespace pulpline

@@ -121,9 +121,7 @@ void Fruit::Burst() {
             kAfterBurstDelay);
     }
 
-#if PULPLINE_HAS_LEVEL_CONTROLLER
     if (LevelController* level = _levelController.get()) level->OnSqueezeFruit(fruitElement.fruitID);
-#endif
 
     if (!isGift) ResetAndReturnFruitToPool();
 }
@@ -132,9 +130,7 @@ void Fruit::AfterBurst() {
     if (isGift) {
         // A gift not placed by a level shows the level's default gift id.
         int giftID = -1;
-#if PULPLINE_HAS_LEVEL_CONTROLLER
         if (LevelController* level = _levelController.get()) giftID = level->giftID;
-#endif
         if (MenuManager* menu = MenuManager::instance()) menu->ShowCollectPopUp(giftID);
         return;
     }

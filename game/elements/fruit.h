@@ -19,7 +19,7 @@
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
 #include "game/elements/element_records.h"
-#include "game/elements/level_controller_hook.h"
+#include "game/core/level_controller.h"
 
 namespace pulpline {
 

@@ -9,7 +9,7 @@
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
 #include "game/core/obstacle_type.h"
-#include "game/elements/level_controller_hook.h"
+#include "game/core/level_controller.h"
 
 namespace pulpline {
 

@@ -12,15 +12,8 @@
 #include "engine/scene/runtime.h"
 #include "game/core/game_manager.h"
 #include "game/core/text_resources.h"
-#include "game/elements/obstacle.h"
-
-// Until the level progression is part of the build, a cut reports only through levelFinish.
-#if __has_include("game/core/levels_manager.h")
 #include "game/core/levels_manager.h"
-#define PULPLINE_HAS_LEVELS_MANAGER 1
-#else
-#define PULPLINE_HAS_LEVELS_MANAGER 0
-#endif
+#include "game/elements/obstacle.h"
 
 namespace pulpline {
 
@@ -150,9 +143,7 @@ void RopeCollisionHandler::ReportLevelLost() {
         levelFinish(false);
         return;
     }
-#if PULPLINE_HAS_LEVELS_MANAGER
     if (LevelsManager* levels = LevelsManager::instance()) levels->OnLevelFinish(false);
-#endif
 }
 
 void RopeCollisionHandler::ReactToCut(GameObject& obstacleObject) {

@@ -17,23 +17,12 @@
 
 #include "engine/math/vector3.h"
 #include "engine/object/ref.h"
+#include "engine/render/camera.h"
 #include "engine/tasks/task.h"
 #include "game/core/mono_singleton.h"
 #include "game/core/world_boundaries.h"
 
-// The level's camera record lives with the level set-up; until that is part of the build it is kept
-// here.
-#if __has_include("game/core/level_controller.h")
 #include "game/core/level_controller.h"
-#else
-namespace pulpline {
-struct CameraLevelConfig {
-    Vector3 cameraPos;        // world position of the rig
-    Vector3 cameraRot;        // world Euler angles of the rig, degrees
-    float cameraFOV = 60.0f;  // degrees
-};
-}  // namespace pulpline
-#endif
 
 namespace pulpline {
 

@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
+#include "game/core/levels_manager.h"
 #include "game/core/text_resources.h"
 
 namespace pulpline {
@@ -79,8 +80,11 @@ void MenuManager::TogglePanel(PanelType panelType, bool show) {
 void MenuManager::RefreshGamePlayUI() {
     disabledTutorial = false;
     SetActive(tutorialPanel, true);
-    // The shown level number, as the level progression keeps it for this load.
-    const int level = Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL, 1);
+    // The shown level number, as the level progression keeps it for this load (the stored one in a
+    // scene without a level progression).
+    const LevelsManager* levels = FindObjectOfType<LevelsManager>();
+    const int level =
+        levels ? levels->currentLevel : Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL, 1);
     if (TextLabel* label = levelTMP.get()) label->text = "Level " + std::to_string(level);
 }
 

@@ -1,0 +1,110 @@
+// A whole frame of a busy running level: logic, the physics steps with the rope, and the draw list the
+// renderer would upload (no GL context). The level has 20 fruits and 10 obstacles; the character
+// walks a slow circle in open floor while its rope pays out to about 512 particles and then holds at
+// its cap. allocs counts heap allocations per frame once the level runs.
+#ifdef PULPLINE_HAS_WINDOW
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "backend/gl/draw_list.h"
+#include "backend/gl/font.h"
+#include "bench/alloc_counter.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/prefs/prefs.h"
+#include "engine/rope/rope.h"
+#include "engine/scene/runtime.h"
+#include "game/content/game_scenes.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_file.h"
+#include "game/core/theme_file.h"
+
+namespace pulpline {
+namespace {
+
+constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
+
+// Fruits on a grid in the far half, obstacles along the sides, the character's walk in the near half.
+std::shared_ptr<std::vector<LevelData>> BusyLevel() {
+    LevelData level;
+    level.file = "busy.json";
+    level.id = 0;
+    level.theme = 0;
+    level.maxRopeLength = 25.6f;  // 512 particles at 0.05
+    level.cameraPosition = {0, 22, -14};
+    level.cameraRotation = {58, 0, 0};
+    level.cameraFov = 55;
+    level.playerPosition = {0, 0, -6};
+    level.bounds = {-12, 12, 0, 0, -12, 14};
+    level.spool = {0, 0, -9};
+    for (int i = 0; i < 20; ++i) {
+        const auto type = static_cast<FruitType>(i % (kFruitTypeCount - 1));
+        level.fruits.push_back({type, {-8.0f + 4.0f * static_cast<float>(i % 5), 0, 2.0f + 3.0f * static_cast<float>(i / 5)},
+                                {0, 37.0f * static_cast<float>(i), 0}, 1.0f});
+    }
+    for (int i = 0; i < 10; ++i) {
+        const auto type = static_cast<ObstacleType>(i % kObstacleTypeCount);
+        level.obstacles.push_back(
+            {type, {i % 2 == 0 ? -11.0f : 11.0f, 0, -8.0f + 4.0f * static_cast<float>(i / 2)}, {0, 90, 0}, 1.0f});
+    }
+    return std::make_shared<std::vector<LevelData>>(std::vector<LevelData>{level});
+}
+
+// A thumb circling the joystick: the character walks a circle of about 2.3 units radius.
+struct CirclingThumb : InputSource {
+    int frame = 0;
+    void Sample(InputState& s, int, float) override {
+        const float a = 0.025f * static_cast<float>(++frame);
+        s.SetPointer(true, Vector2{540, 500} + Vector2{std::cos(a), std::sin(a)} * 140.0f);
+    }
+};
+
+void BM_LevelFrame(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pulpline_level_bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        Runtime rt;
+        rt.SetScreenSize(kScreenWidth, kScreenHeight);
+        rt.SetPrefs(std::make_unique<Prefs>(dir / "prefs.json"));
+        CirclingThumb thumb;
+        rt.SetInputSource(&thumb);
+        auto themes = std::make_shared<std::vector<ThemeData>>();
+        std::vector<std::string> errors;
+        LoadThemes(std::filesystem::path(PULPLINE_ASSET_DIR) / "themes.json", *themes, errors);
+        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(), themes});
+        rt.scenes().LoadScene(1);
+        // Past the countdown, then walking until the rope has paid out to its cap.
+        for (int i = 0; i < 60 * 12; ++i) rt.Frame(1.0f / 60.0f);
+        const Rope* rope = FindObjectOfType<Rope>();
+        const gl::Font* font = gl::Font::Shared();
+        gl::DrawListBuilder builder;
+        gl::DrawList list;
+        builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+        const long long before = bench::AllocationCount();
+        for (auto _ : state) {
+            bench::CountAllocations(true);
+            rt.Frame(1.0f / 60.0f);
+            builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+            bench::CountAllocations(false);
+            benchmark::DoNotOptimize(list.batches.data());
+        }
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before),
+                                                      benchmark::Counter::kAvgIterations);
+        state.counters["particles"] = rope ? rope->particleCount() : 0;
+        const GameManager* game = FindObjectOfType<GameManager>();
+        state.counters["playing"] = game && game->gameState() == GameState::Started;
+        state.counters["drawCalls"] = list.drawCallCount();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LevelFrame)->Name("LevelFrame")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pulpline
+
+#endif  // PULPLINE_HAS_WINDOW

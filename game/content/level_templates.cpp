@@ -1,0 +1,82 @@
+#include "game/content/level_templates.h"
+
+#include "engine/object/game_object.h"
+#include "engine/object/transform.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "game/player/player_controller.h"
+#include "game/content/content_kit.h"
+#include "game/content/player_rig.h"
+#include "game/core/level_controller.h"
+#include "game/core/level_intro.h"
+#include "game/core/text_resources.h"
+
+namespace pulpline {
+
+namespace {
+
+constexpr float kFloorWidth = 80.0f, kFloorDepth = 120.0f;  // past the view at any aspect
+
+MeshRenderer* BuildFloor(GameObject* levelRoot) {
+    GameObject* floor = kit::Child(levelRoot, "Floor");
+    floor->set_layer(TextResources::LAYER_GROUND);
+    auto* renderer = floor->AddComponent<MeshRenderer>();
+    renderer->mesh = Mesh::Plane(kFloorWidth, kFloorDepth, 1);
+    renderer->castShadows = false;
+    return renderer;
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level) {
+    auto root = GameObject::CreateTemplate("Level " + std::to_string(level.id));
+    auto* controller = root->AddComponent<LevelController>();
+    controller->isGiftLevel = level.gift;
+    controller->giftID = level.giftId;
+    controller->levelEndDelay = level.endDelay;
+    controller->themeID = level.theme;
+    controller->maxRopeLength = level.maxRopeLength;
+    controller->cameraLevelConfig = {level.cameraPosition, level.cameraRotation, level.cameraFov};
+    controller->mainLightIntensity = level.light;
+    for (const FruitPlacementData& f : level.fruits)
+        controller->fruitElementsConfigs.push_back({f.type, f.position, f.rotation, f.scale});
+    for (const ObstaclePlacementData& o : level.obstacles)
+        controller->obstacleElementsConfigs.push_back({o.type, o.position, o.rotation, o.scale});
+
+    controller->floorMesh = BuildFloor(root.get());
+
+    PlayerRigSpec spec;
+    spec.playerPosition = level.playerPosition;
+    spec.playerRotation = level.playerRotation;
+    for (int i = 0; i < 6; ++i) spec.bounds[i] = level.bounds[static_cast<size_t>(i)];
+    spec.spool = level.spool;
+    const PlayerRigParts rig = BuildPlayerRig(root.get(), spec);
+    controller->playerController = rig.player;
+    controller->ropeMesh = rig.rope;
+    controller->gearRopeMesh = rig.gearRope;
+    controller->playerRopeMesh = rig.playerRope;
+
+    // After the controller, so that it starts once the level has placed the camera rig.
+    root->AddComponent<LevelIntro>();
+
+    GameObject* fireworks = kit::Child(root.get(), "Fireworks");
+    for (const PlacementData& p : level.fireworks) {
+        GameObject* spot = kit::Child(fireworks, "Firework", p.position, p.rotation);
+        controller->fireworkPlacements.push_back(spot->transform());
+    }
+    return root;
+}
+
+LevelTemplates::LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels)
+    : levels_(std::move(levels)) {}
+
+const std::vector<std::unique_ptr<GameObject>>& LevelTemplates::templates() {
+    if (!built_) {
+        built_ = true;
+        for (const LevelData& level : *levels_) templates_.push_back(BuildLevelTemplate(level));
+    }
+    return templates_;
+}
+
+}  // namespace pulpline

@@ -1,0 +1,90 @@
+#include "game/core/level_controller.h"
+
+#include "engine/object/transform.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "game/core/game_manager.h"
+#include "game/core/levels_manager.h"
+#include "game/core/theme_manager.h"
+#include "game/effects/effects_manager.h"
+#include "game/elements/elements_manager.h"
+#include "game/elements/fruit.h"
+#include "game/elements/obstacle.h"
+#include "game/player/player_controller.h"
+#include "game/ui/camera_controller.h"
+#include "game/utils/coroutine_utils.h"
+
+namespace pulpline {
+
+void LevelController::Start() {
+    if (CameraController* camera = CameraController::instance())
+        camera->UpdateCameraForLevel(cameraLevelConfig, mainLightIntensity);
+
+    std::shared_ptr<Material> ropeMaterial, floorMaterial;
+    if (ThemeManager* themes = ThemeManager::instance()) themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
+    if (floorMesh) floorMesh->sharedMaterial = floorMaterial;
+    if (ropeMesh) ropeMesh->sharedMaterial = ropeMaterial;
+    if (gearRopeMesh) gearRopeMesh->sharedMaterial = ropeMaterial;
+    if (playerRopeMesh) playerRopeMesh->sharedMaterial = ropeMaterial;
+
+    InitLevelFruits();
+    InitLevelObstacles();
+    if (playerController) playerController->InitPlayer(maxRopeLength, ropeMaterial);
+}
+
+void LevelController::InitLevelFruits() {
+    ElementsManager* elements = ElementsManager::instance();
+    for (const FruitElementConfig& c : fruitElementsConfigs) {
+        Fruit* fruit = elements ? elements->RequestFruitFromPool(c.fruitType, nullptr) : nullptr;
+        if (fruit) fruit->InitFruit(c.fruitPosition, c.fruitRotation, c.scaleMultiplier, this);
+    }
+    squeezedFruitIDs.clear();
+}
+
+void LevelController::InitLevelObstacles() {
+    ElementsManager* elements = ElementsManager::instance();
+    for (const ObstacleElementConfig& c : obstacleElementsConfigs) {
+        Obstacle* obstacle = elements ? elements->RequestObstacleFromPool(c.obstacleType, nullptr) : nullptr;
+        if (obstacle)
+            obstacle->InitObstacle(c.obstaclePosition, c.obstacleRotation, c.scaleMultiplier, this,
+                                   c.obstacleType);
+    }
+}
+
+void LevelController::OnSqueezeFruit(int fruitID) {
+    if (!squeezedFruitIDs.insert(fruitID).second) return;
+    ++squeezedObjectCount;
+    if (squeezedObjectCount == static_cast<int>(fruitElementsConfigs.size()))
+        if (LevelsManager* levels = LevelsManager::instance()) levels->OnLevelFinish(true);
+}
+
+void LevelController::LevelCompleted() {
+    SetFireworks();
+    if (!isGiftLevel)
+        if (GameManager* game = GameManager::instance()) game->GameFinished(levelEndDelay);
+    StopAllProcesses();
+    if (CoroutineUtils* utils = CoroutineUtils::instance()) {
+        Ref<PlayerController> player = playerController;
+        utils->DelayedAction(
+            [player] {
+                if (PlayerController* p = player.get()) p->StopAllMovement();
+            },
+            levelEndDelay);
+    }
+}
+
+void LevelController::SetFireworks() {
+    EffectsManager* effects = EffectsManager::instance();
+    if (!effects) return;
+    for (const Ref<Transform>& spot : fireworkPlacements)
+        if (const Transform* t = spot.get())
+            effects->RequestEffect(EffectType::Firework, t->position(), t->eulerAngles(), nullptr, "", -1.0f,
+                                   nullptr);
+}
+
+void LevelController::StopAllProcesses() {
+    if (PlayerController* p = playerController.get()) p->StopAllMovement();
+}
+
+}  // namespace pulpline

@@ -1,0 +1,42 @@
+// LevelHistory: what became of every level played in this run, in order, for the runner's report and
+// for tools. It lives on the runtime, so it outlives the scene reloads between levels; the level
+// progression opens an entry when it spawns a level and keeps it current until the level ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/runtime.h"
+
+namespace pulpline {
+
+struct LevelRecord {
+    int id = 0;
+    int number = 0;
+    std::optional<bool> won;  // empty while unfinished
+    int squeezed = 0;
+    int fruits = 0;
+    float seconds = 0.0f;     // game time from the level's load to its end (or to now)
+    float ropeLength = 0.0f;  // the longest rest length the rope reached
+};
+
+class LevelHistory : public Service {
+  public:
+    // A new entry, made current.
+    LevelRecord& Begin(int id, int number, int fruits);
+    // The entry of the level being played; null between levels.
+    LevelRecord* current() { return open_ ? &records_.back() : nullptr; }
+    // Ends the current entry; later calls of the same level change nothing.
+    void End(bool won);
+    // The level's scene is gone: its entry stays as it is.
+    void Close() { open_ = false; }
+
+    const std::vector<LevelRecord>& records() const { return records_; }
+
+  private:
+    std::vector<LevelRecord> records_;
+    bool open_ = false;
+};
+
+}  // namespace pulpline

@@ -1,0 +1,29 @@
+#include "game/core/level_intro.h"
+
+#include "engine/object/transform.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_controller.h"
+#include "game/ui/camera_controller.h"
+
+namespace pulpline {
+
+void LevelIntro::Start() {
+    CameraController* camera = CameraController::instance();
+    if (!camera) {
+        if (GameManager* game = GameManager::instance()) game->StartGame();
+        return;
+    }
+    // The level's own pose, as written: blending Euler angles read back from a rotation could wrap.
+    if (const LevelController* level = GetComponent<LevelController>()) {
+        camera->startEndPos = level->cameraLevelConfig.cameraPos;
+        camera->startEndRot = level->cameraLevelConfig.cameraRot;
+    } else {
+        camera->startEndPos = camera->transform()->position();
+        camera->startEndRot = camera->transform()->eulerAngles();
+    }
+    camera->startInitPos = camera->startEndPos + startOffset;
+    camera->startInitRot = camera->startEndRot + startTilt;
+    camera->StartCountDown();
+}
+
+}  // namespace pulpline
