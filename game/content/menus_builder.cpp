@@ -102,7 +102,6 @@ MenuManager* BuildMenus() {
     game->mainSceneId = 1;
     game->deleteData = false;
     game->uiDelayTime = 2.0f;  // long enough to see the rope snap, short enough to feel instant
-    game->startOnFirstFrame = false;  // the camera's countdown starts each level
     gameObject->SetActive(true);
 
     GameObject* canvasObject = GameObject::Create("Canvas");

@@ -8,8 +8,8 @@ namespace pulpline {
 class MenuManager;
 class Text;
 
-// Adds the "GameManager", "Canvas" and "MenuManager" objects. Panels start hidden; the camera's
-// countdown starts the game and shows the gameplay panel.
+// Adds the "GameManager", "Canvas" and "MenuManager" objects. Panels start hidden; the game starts
+// before the first frame, or at the end of a level's opening countdown.
 MenuManager* BuildMenus();
 // The camera countdown's big digits, over the gameplay panel on the menus' canvas; starts hidden.
 Text* BuildCountdownText(const MenuManager& menus);

@@ -7,6 +7,11 @@
 
 namespace pulpline {
 
+void LevelIntro::Awake() {
+    // Looked up without the singleton's lookup: a scene without a game manager needs none.
+    if (GameManager* game = FindObjectOfType<GameManager>()) game->startOnFirstFrame = false;
+}
+
 void LevelIntro::Start() {
     CameraController* camera = CameraController::instance();
     if (!camera) {
