@@ -36,8 +36,8 @@ TEST_F(EffectControllersTest, NearInteractableStartsLargestThenFollowsTheClamped
     struct Case {
         float level, rate, size;
     };
-    for (Case c : {Case{0.5f, 1.5f, 1.5f}, Case{-3.0f, 1.0f, 1.0f}, Case{7.0f, 2.0f, 2.0f}, Case{0.0f, 1.0f, 1.0f},
-                   Case{1.0f, 2.0f, 2.0f}}) {
+    for (Case c : {Case{0.5f, 1.5f, 1.5f}, Case{-3.0f, 1.0f, 1.0f}, Case{7.0f, 2.0f, 2.0f},
+                   Case{0.0f, 1.0f, 1.0f}, Case{1.0f, 2.0f, 2.0f}}) {
         fx->UpdateFXRate(c.level);
         EXPECT_FLOAT_EQ(ps->emission.rateOverTime.constant, c.rate) << c.level;
         EXPECT_EQ(ps->emission.rateOverTime.mode, MinMaxCurve::Mode::Constant);
@@ -74,9 +74,9 @@ TEST_F(EffectControllersTest, SmokeFadesEveryEmitterAndActivationRestoresTheBase
         bool inverse;
         std::vector<float> want;
     };
-    for (const Case& c : {Case{0.25f, false, {2, 1, 0.5f}}, Case{0.25f, true, {6, 3, 1.5f}},
-                          Case{1.0f, true, {0, 0, 0}}, Case{-2.0f, false, {0, 0, 0}}, Case{5.0f, false, {8, 4, 2}},
-                          Case{-2.0f, true, {8, 4, 2}}}) {
+    for (const Case& c :
+         {Case{0.25f, false, {2, 1, 0.5f}}, Case{0.25f, true, {6, 3, 1.5f}}, Case{1.0f, true, {0, 0, 0}},
+          Case{-2.0f, false, {0, 0, 0}}, Case{5.0f, false, {8, 4, 2}}, Case{-2.0f, true, {8, 4, 2}}}) {
         smoke->UpdateFX(c.t, c.inverse);
         const std::vector<float> got = rates();
         for (size_t i = 0; i < got.size(); ++i)
@@ -100,8 +100,9 @@ TEST_F(EffectControllersTest, CoinBurstCountIsCappedAtThree) {
         std::vector<ParticleBurst> bursts;
         float want;
     };
-    for (const Case& c : {Case{{ParticleBurst{0.0f, 10.0f}}, 3.0f}, Case{{ParticleBurst{0.0f, 2.0f}}, 2.0f},
-                          Case{{ParticleBurst{0.0f, 2.0f}, ParticleBurst{0.1f, 50.0f}}, 2.0f}, Case{{}, 0.0f}}) {
+    for (const Case& c :
+         {Case{{ParticleBurst{0.0f, 10.0f}}, 3.0f}, Case{{ParticleBurst{0.0f, 2.0f}}, 2.0f},
+          Case{{ParticleBurst{0.0f, 2.0f}, ParticleBurst{0.1f, 50.0f}}, 2.0f}, Case{{}, 0.0f}}) {
         ParticleSystem* ps = Emitter("Coins", 0.0f);
         ps->emission.SetBursts(c.bursts);
         auto* coin = ps->gameObject()->AddComponent<FXCoinController>();

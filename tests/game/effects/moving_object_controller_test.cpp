@@ -38,8 +38,9 @@ class MovingObjectControllerTest : public RuntimeTest {
 TEST_F(MovingObjectControllerTest, WalksEachLegAtItsSpeedPassingOnWithinReachInTheSameStep) {
     mover->transform()->SetPosition({7, 7, 7});
     int finished = 0;
-    route->StartMovingObject(mover->transform(), {{0, 0, 0}, {0, 0, 10}, {5, 0, 10}}, 10.0f, 0.0f,
-                             [&] { ++finished; }, 0.0f, false);
+    route->StartMovingObject(
+        mover->transform(), {{0, 0, 0}, {0, 0, 10}, {5, 0, 10}}, 10.0f, 0.0f, [&] { ++finished; }, 0.0f,
+        false);
     // On the first point at once, and on to the second in the same step: one unit along already.
     ExpectNear(Pos(), {0, 0, 1}, "first step");
     ExpectNear(Facing(), {0, 0, 1});
@@ -62,7 +63,8 @@ TEST_F(MovingObjectControllerTest, WalksEachLegAtItsSpeedPassingOnWithinReachInT
 }
 
 TEST_F(MovingObjectControllerTest, StopsWithinReachOfAPointWithoutSnappingOntoIt) {
-    route->StartMovingObject(mover->transform(), {{0, 0, 0}, {0, 0, 1.05f}}, 1.0f, 0.0f, nullptr, 0.0f, false);
+    route->StartMovingObject(mover->transform(), {{0, 0, 0}, {0, 0, 1.05f}}, 1.0f, 0.0f, nullptr, 0.0f,
+                             false);
     ExpectNear(Pos(), {0, 0, 0.1f});
     Step(9, kDt);  // 1.0: within 0.1 of 1.05, so the leg is over
     ExpectNear(Pos(), {0, 0, 1.0f});
@@ -85,8 +87,8 @@ TEST_F(MovingObjectControllerTest, KeepsItsOwnOrientationUntilItHasSomewhereToGo
 
 TEST_F(MovingObjectControllerTest, ReversibleRouteRunsBackAndForthCallingBackAtEachEnd) {
     int finished = 0;
-    route->StartMovingObject(mover->transform(), {{0, 0, 0}, {0, 0, 2}}, 10.0f, 0.0f, [&] { ++finished; }, 0.0f,
-                             true);
+    route->StartMovingObject(
+        mover->transform(), {{0, 0, 0}, {0, 0, 2}}, 10.0f, 0.0f, [&] { ++finished; }, 0.0f, true);
     Step(1, kDt);
     ExpectNear(Pos(), {0, 0, 2});
     Step(1, kDt);  // the end: callback, a jump to the last point, and the first unit of the way back
@@ -118,7 +120,8 @@ TEST_F(MovingObjectControllerTest, MovesInLocalSpaceAfterAWorldPlacement) {
 TEST_F(MovingObjectControllerTest, SurvivesItsObjectOrItselfGoingAndRoutesThatNeverWait) {
     // A route with nothing to walk, back and forth: one lap per frame, never a hang.
     int laps = 0;
-    route->StartMovingObject(mover->transform(), {{1, 0, 1}}, 1.0f, 0.0f, [&] { ++laps; }, 0.0f, true);
+    route->StartMovingObject(
+        mover->transform(), {{1, 0, 1}}, 1.0f, 0.0f, [&] { ++laps; }, 0.0f, true);
     EXPECT_EQ(laps, 1);
     Step(5, kDt);
     EXPECT_EQ(laps, 6);
@@ -132,8 +135,9 @@ TEST_F(MovingObjectControllerTest, SurvivesItsObjectOrItselfGoingAndRoutesThatNe
     // The callback destroys the controller itself at once.
     GameObject* raft = GameObject::Create("Raft");
     auto* own = raft->AddComponent<MovingObjectController>();
-    own->StartMovingObject(raft->transform(), {{0, 0, 0}, {0, 0, 0.5f}}, 10.0f, 0.0f,
-                           [own] { DestroyImmediate(static_cast<Component*>(own)); }, 0.0f, true);
+    own->StartMovingObject(
+        raft->transform(), {{0, 0, 0}, {0, 0, 0.5f}}, 10.0f, 0.0f,
+        [own] { DestroyImmediate(static_cast<Component*>(own)); }, 0.0f, true);
     Step(3, kDt);
     EXPECT_EQ(raft->GetComponent<MovingObjectController>(), nullptr);
 
