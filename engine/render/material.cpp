@@ -28,7 +28,45 @@ void Put(std::vector<std::pair<std::string, T>>& table, std::string_view name, T
         table.emplace_back(std::string(name), value);
 }
 
+// Names by id, for the whole run. Ids only ever grow, so a cached id stays valid.
+std::vector<std::string>& PropertyNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// The name behind an id; null for an id never handed out.
+const std::string* PropertyName(int id) {
+    const std::vector<std::string>& names = PropertyNames();
+    return id >= 0 && static_cast<size_t>(id) < names.size() ? &names[static_cast<size_t>(id)] : nullptr;
+}
+
 }  // namespace
+
+int Material::PropertyToID(std::string_view p) {
+    std::vector<std::string>& names = PropertyNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == p) return static_cast<int>(i);
+    names.emplace_back(p);
+    return static_cast<int>(names.size() - 1);
+}
+
+void Material::SetFloat(int id, float v) {
+    if (const std::string* p = PropertyName(id)) SetFloat(*p, v);
+}
+
+float Material::GetFloat(int id) const {
+    const std::string* p = PropertyName(id);
+    return p ? GetFloat(*p) : 0.0f;
+}
+
+void Material::SetTextureOffset(int id, Vector2 v) {
+    if (const std::string* p = PropertyName(id)) SetTextureOffset(*p, v);
+}
+
+Vector2 Material::GetTextureOffset(int id) const {
+    const std::string* p = PropertyName(id);
+    return p ? GetTextureOffset(*p) : Vector2{};
+}
 
 Material::Material(std::string n, Color baseColor) : name(std::move(n)), baseColor_(baseColor) {}
 

@@ -11,6 +11,10 @@
 //            not drawn, 1; reveals arrows and paths)
 //   offsets  "_BaseMap" offset and scale move the procedural texture in uv space (scrolling stripes)
 // Other names are kept and can be read back, but draw nothing.
+//
+// Property ids: PropertyToID gives a name a number for the run (the same name, the same number), so a
+// component can look a name up once and set it every frame by id; the id overloads act exactly as the
+// named ones. An id that was never handed out is ignored on write and reads the unknown-name default.
 #pragma once
 
 #include <memory>
@@ -53,6 +57,9 @@ class Material {
     Color color() const { return baseColor_; }
     void set_color(Color c) { baseColor_ = c; }
 
+    // The id of a property name, from 0; the first call for a name registers it.
+    static int PropertyToID(std::string_view property);
+
     void SetColor(std::string_view property, Color value);
     Color GetColor(std::string_view property) const;  // black for an unknown name
     void SetFloat(std::string_view property, float value);
@@ -67,6 +74,12 @@ class Material {
     Vector2 GetTextureOffset(std::string_view property) const;  // (0, 0) for an unknown name
     void SetTextureScale(std::string_view property, Vector2 scale);
     Vector2 GetTextureScale(std::string_view property) const;  // (1, 1) for an unknown name
+
+    // The same by property id (see PropertyToID).
+    void SetFloat(int propertyId, float value);
+    float GetFloat(int propertyId) const;
+    void SetTextureOffset(int propertyId, Vector2 offset);
+    Vector2 GetTextureOffset(int propertyId) const;
 
     // Fast reads for the renderer (same values as the named accessors).
     Color baseColor() const { return baseColor_; }

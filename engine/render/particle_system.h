@@ -26,6 +26,7 @@
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
+#include "engine/object/game_object.h"  // system() looks on its own object
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
