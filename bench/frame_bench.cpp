@@ -87,7 +87,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
     {
         Runtime rt;
         rt.SetPrefs(std::make_unique<Prefs>(dir / "prefs.json"));
-        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR});
+        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, nullptr, nullptr});
         rt.scenes().LoadScene(0);
         // Past the start-up scene's switch and the menus' first animations.
         for (int i = 0; i < 300; ++i) rt.Frame(1.0f / 60.0f);

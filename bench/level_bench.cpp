@@ -1,7 +1,6 @@
 // A whole frame of a busy running level: logic, the physics steps with the rope, and the draw list the
 // renderer would upload (no GL context). The level has 20 fruits and 10 obstacles; the character
-// walks a slow circle in open floor while its rope pays out to about 512 particles and then holds at
-// its cap. allocs counts heap allocations per frame once the level runs.
+// walks a slow circle in open floor at the end of a rope of about 512 particles held at its cap. allocs counts heap allocations per frame once the level runs.
 #ifdef PULPLINE_HAS_WINDOW
 
 #include <benchmark/benchmark.h>
@@ -28,7 +27,8 @@ namespace {
 
 constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
 
-// Fruits on a grid in the far half, obstacles along the sides, the character's walk in the near half.
+// Fruits on a grid in the left half, obstacles in a row behind them, the character's walk in the
+// right half.
 std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     LevelData level;
     level.file = "busy.json";
@@ -38,27 +38,28 @@ std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     level.cameraPosition = {0, 22, -14};
     level.cameraRotation = {58, 0, 0};
     level.cameraFov = 55;
-    level.playerPosition = {0, 0, -6};
-    level.bounds = {-12, 12, 0, 0, -12, 14};
-    level.spool = {0, 0, -9};
+    // The rope starts laid straight from the spool, about 25.5 units: some 510 particles.
+    level.playerPosition = {8, 0, 4};
+    level.bounds = {-14, 14, 0, 0, -14, 17};
+    level.spool = {-11, 0, -13};
     for (int i = 0; i < 20; ++i) {
         const auto type = static_cast<FruitType>(i % (kFruitTypeCount - 1));
-        level.fruits.push_back({type, {-8.0f + 4.0f * static_cast<float>(i % 5), 0, 2.0f + 3.0f * static_cast<float>(i / 5)},
+        level.fruits.push_back({type, {-10.0f + 2.0f * static_cast<float>(i % 5), 0, -2.0f + 3.0f * static_cast<float>(i / 5)},
                                 {0, 37.0f * static_cast<float>(i), 0}, 1.0f});
     }
     for (int i = 0; i < 10; ++i) {
         const auto type = static_cast<ObstacleType>(i % kObstacleTypeCount);
         level.obstacles.push_back(
-            {type, {i % 2 == 0 ? -11.0f : 11.0f, 0, -8.0f + 4.0f * static_cast<float>(i / 2)}, {0, 90, 0}, 1.0f});
+            {type, {-11.0f + 2.5f * static_cast<float>(i), 0, 15.0f}, {0, 180, 0}, 1.0f});
     }
     return std::make_shared<std::vector<LevelData>>(std::vector<LevelData>{level});
 }
 
-// A thumb circling the joystick: the character walks a circle of about 2.3 units radius.
+// A thumb circling the joystick: the character walks a circle of about 5 units radius.
 struct CirclingThumb : InputSource {
     int frame = 0;
     void Sample(InputState& s, int, float) override {
-        const float a = 0.025f * static_cast<float>(++frame);
+        const float a = 0.012f * static_cast<float>(++frame);
         s.SetPointer(true, Vector2{540, 500} + Vector2{std::cos(a), std::sin(a)} * 140.0f);
     }
 };
@@ -79,7 +80,7 @@ void BM_LevelFrame(benchmark::State& state) {
         RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(), themes});
         rt.scenes().LoadScene(1);
         // Past the countdown, then walking until the rope has paid out to its cap.
-        for (int i = 0; i < 60 * 12; ++i) rt.Frame(1.0f / 60.0f);
+        for (int i = 0; i < 60 * 8; ++i) rt.Frame(1.0f / 60.0f);
         const Rope* rope = FindObjectOfType<Rope>();
         const gl::Font* font = gl::Font::Shared();
         gl::DrawListBuilder builder;
@@ -98,6 +99,7 @@ void BM_LevelFrame(benchmark::State& state) {
         state.counters["particles"] = rope ? rope->particleCount() : 0;
         const GameManager* game = FindObjectOfType<GameManager>();
         state.counters["playing"] = game && game->gameState() == GameState::Started;
+        state.counters["state"] = game ? static_cast<int>(game->gameState()) : -1;
         state.counters["drawCalls"] = list.drawCallCount();
     }
     std::filesystem::remove_all(dir);

@@ -23,6 +23,8 @@ void LineRenderer::SetPositions(const Vector3* points, int count) {
         positions_.clear();
         return;
     }
+    // A growing line (a rope paying out) grows its room by halves, not by every point.
+    if (positions_.capacity() < static_cast<size_t>(count)) positions_.reserve(static_cast<size_t>(count) * 3 / 2);
     positions_.assign(points, points + count);
 }
 
