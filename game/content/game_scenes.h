@@ -1,16 +1,25 @@
 // The game's scenes: scene 0 (start-up, with the session object) and scene 1 (the main scene).
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/scene_manager.h"
+#include "game/core/level_file.h"
+#include "game/core/theme_file.h"
 
 namespace pulpline {
 
-// Where the game keeps its files.
+// Where the game keeps its files, and the level set and themes read from them at start-up (read
+// once, validated, before any scene exists; the scenes only clone them).
 struct GamePaths {
     std::string dataDir;    // prefs.json, analytics.jsonl
     std::string assetsDir;  // levels and themes
+    std::shared_ptr<const std::vector<LevelData>> levels{};  // sorted by id, ids 0 .. count - 1
+    std::shared_ptr<const std::vector<ThemeData>> themes{};  // a theme of id 0 among them
 };
 
 // Registers the builders of every scene of the game.
