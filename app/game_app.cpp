@@ -51,7 +51,8 @@ int RunGame(const Options& o, std::ostream& out) {
     auto levels = std::make_shared<std::vector<LevelData>>();
     auto themes = std::make_shared<std::vector<ThemeData>>();
     std::vector<std::string> problems;
-    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels, problems);
+    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
+                 problems);
     LoadThemes(assets / "themes.json", *themes, problems);
     if (!problems.empty()) {
         for (const std::string& line : problems) std::cerr << line << "\n";

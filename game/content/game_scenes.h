@@ -16,8 +16,8 @@ namespace pulpline {
 // Where the game keeps its files, and the level set and themes read from them at start-up (read
 // once, validated, before any scene exists; the scenes only clone them).
 struct GamePaths {
-    std::string dataDir;    // prefs.json, analytics.jsonl
-    std::string assetsDir;  // levels and themes
+    std::string dataDir;                                     // prefs.json, analytics.jsonl
+    std::string assetsDir;                                   // levels and themes
     std::shared_ptr<const std::vector<LevelData>> levels{};  // sorted by id, ids 0 .. count - 1
     std::shared_ptr<const std::vector<ThemeData>> themes{};  // a theme of id 0 among them
 };
