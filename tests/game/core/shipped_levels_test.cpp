@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_F(ShippedLevelsViewTest, TheCameraFramesThePlayAreaWithEveryFruitReadable) 
             EXPECT_GE(right.x - left.x, 60.0f) << ToString(f.type);
         }
     }
+}
+
+// The examples of docs/levels.md load as they are.
+TEST(ShippedLevelsTest, TheFormatPagesExamplesAreValid) {
+    std::ifstream in(std::string(PULPLINE_ASSET_DIR) + "/../docs/levels.md");
+    ASSERT_TRUE(in);
+    std::vector<std::string> blocks;
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "```json") {
+            inside = true;
+            block.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            blocks.push_back(block);
+        } else if (inside) {
+            block += line + "\n";
+        }
+    }
+    ASSERT_EQ(blocks.size(), 3u);
+    std::vector<std::string> errors;
+    LevelData level;
+    EXPECT_TRUE(ParseLevel(blocks[0], "example 1", level, errors));
+    EXPECT_TRUE(ParseLevel(blocks[1], "example 2", level, errors));
+    std::vector<ThemeData> themes;
+    EXPECT_TRUE(ParseThemes(blocks[2], "themes example", themes, errors));
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 }  // namespace
