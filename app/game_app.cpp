@@ -15,6 +15,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 #include "game/content/game_scenes.h"
+#include "game/core/level_file.h"
+#include "game/core/theme_file.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
@@ -43,6 +45,20 @@ nlohmann::json BuildReport(Runtime& rt) {
 
 int RunGame(const Options& o, std::ostream& out) {
     Log::SetVerbose(o.verbose);
+    // Levels and themes first: a refused set ends the run before the data directory, the saved
+    // progress or the analytics are touched.
+    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
+    auto levels = std::make_shared<std::vector<LevelData>>();
+    auto themes = std::make_shared<std::vector<ThemeData>>();
+    std::vector<std::string> problems;
+    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
+                 problems);
+    LoadThemes(assets / "themes.json", *themes, problems);
+    if (!problems.empty()) {
+        for (const std::string& line : problems) std::cerr << line << "\n";
+        return 2;
+    }
+
     const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -79,7 +95,7 @@ int RunGame(const Options& o, std::ostream& out) {
         rt.SetInputSource(&script);
     }
 
-    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, PULPLINE_ASSET_DIR});
+    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), levels, themes});
     rt.scenes().LoadScene(0);
 
     int code = 0;

@@ -9,8 +9,8 @@ namespace pulpline {
 
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--verbose] "
-           "[--help]";
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
+           "                [--levels DIR] [--verbose] [--help]";
 }
 
 std::string DefaultDataDir() {
@@ -133,6 +133,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--input") {
             if (!value(v)) return false;
             o.inputScript = v;
+        } else if (a == "--levels") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--levels needs a folder of level files";
+                return false;
+            }
+            o.levelsDir = v;
         } else {
             error = "unknown flag \"" + a + "\"";
             return false;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -158,15 +159,14 @@ void LevelFileReader::Problem(std::string_view field, std::string_view expected,
 void LevelFileReader::Finish() {
     if (problems_ <= kMaxProblemsPerFile) return;
     errors_.push_back(label_ + ": more: expected at most " + std::to_string(kMaxProblemsPerFile) +
-                      " problems listed, found at least " +
-                      std::to_string(problems_ - kMaxProblemsPerFile) + " more");
+                      " problems listed, found at least " + std::to_string(problems_ - kMaxProblemsPerFile) +
+                      " more");
 }
 
 bool LevelFileReader::Parse(std::string_view text, json& root) {
     DocumentBuilder builder(root);
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder);
-    for (const std::string& path : builder.duplicates)
-        Problem(path, "each field once", "it more than once");
+    for (const std::string& path : builder.duplicates) Problem(path, "each field once", "it more than once");
     if (ok) return true;
     // Line and column of the last character read, counted as the parser counts them.
     const size_t end = std::min(builder.errorPosition, text.size());
@@ -176,13 +176,23 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
             ++line;
             lineStart = i + 1;
         }
-    const std::string where = "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart);
-    // A number beyond what a double holds reads as infinite: JSON has no such value.
-    if (builder.errorId == 406)
+    // A number beyond what a double holds reads as infinite: JSON has no such value. Its place is
+    // where the number starts.
+    if (builder.errorId == 406) {
+        const size_t column = end - lineStart;
+        const size_t start = column > builder.errorToken.size() ? column - builder.errorToken.size() + 1 : 1;
         Problem(builder.errorField, "a finite number",
-                Shorten(builder.errorToken, kMaxShownChars) + " (" + where + ")");
-    else
-        Problem(where, "valid JSON", Shorten(Reason(builder.errorText), 2 * kMaxShownChars));
+                Shorten(builder.errorToken, kMaxShownChars) + " (line " + std::to_string(line) + ", column " +
+                    std::to_string(start) + ")");
+    } else {
+        std::string reason = Reason(builder.errorText);
+        const size_t lastRead = reason.find("; last read: ");
+        if (lastRead != std::string::npos)
+            reason = reason.substr(0, lastRead) + "; last read: '" +
+                     Shorten(builder.errorToken, kMaxShownChars) + "'";
+        Problem("line " + std::to_string(line) + ", column " + std::to_string(end - lineStart), "valid JSON",
+                reason);
+    }
     root = json();
     return false;
 }
@@ -197,12 +207,6 @@ std::string LevelFileReader::Join(const std::string& path, std::string_view key)
 
 std::string LevelFileReader::Index(const std::string& path, size_t index) {
     return path + "[" + std::to_string(index) + "]";
-}
-
-std::string LevelFileReader::FormatNumber(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
-        return std::to_string(static_cast<long long>(v));
-    return json(v).dump();
 }
 
 std::string LevelFileReader::Describe(const json& v) {
@@ -270,10 +274,17 @@ static std::string IntExpectation(long long min, long long max) {
 }
 
 static std::string NumberExpectation(float min, float max) {
-    return "a number from " + LevelFileReader::FormatNumber(min) + " to " + LevelFileReader::FormatNumber(max);
+    auto text = [](float v) {
+        if (v == std::floor(v) && std::fabs(v) < 1e9f) return std::to_string(static_cast<long long>(v));
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+        return std::string(buf);
+    };
+    return "a number from " + text(min) + " to " + text(max);
 }
 
-bool LevelFileReader::IntValue(const json& v, const std::string& path, long long min, long long max, int& out) {
+bool LevelFileReader::IntValue(const json& v, const std::string& path, long long min, long long max,
+                               int& out) {
     max = std::min<long long>(max, std::numeric_limits<int>::max());
     min = std::max<long long>(min, std::numeric_limits<int>::min());
     bool inRange = false;
@@ -380,7 +391,8 @@ bool LevelFileReader::Vector(const json& obj, const std::string& path, std::stri
     }
     float c[3] = {};
     bool ok = true;
-    for (size_t i = 0; i < 3; ++i) ok = NumberValue((*v)[i], Index(at, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
+    for (size_t i = 0; i < 3; ++i)
+        ok = NumberValue((*v)[i], Index(at, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
     if (ok) out = {c[0], c[1], c[2]};
     return ok;
 }
@@ -407,7 +419,8 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return problem("file", "a readable file", std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
+    if (!S_ISREG(st.st_mode))
+        return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
     const std::string limit = "at most " + std::to_string(kMaxDataFileBytes) + " bytes (1 MiB)";
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxDataFileBytes)
         return problem("size", limit, std::to_string(st.st_size) + " bytes");
