@@ -343,7 +343,7 @@ TEST(LevelFileTest, ManyStackedFruitsAreCheckedWithoutListingEveryPair) {
                   "radii added), found 0");
 }
 
-TEST(FootprintTest, ScalesWithThePlacementAndTurnsWithItsYaw) {
+TEST(LevelFootprintTest, ScalesWithThePlacementAndTurnsWithItsYaw) {
     const FloorCircle orange = PlaceFootprint(FruitFootprint(FruitType::Orange), {1, 0, 2}, {0, 90, 0}, 2.0f);
     EXPECT_FLOAT_EQ(orange.x, 1.0f);
     EXPECT_FLOAT_EQ(orange.z, 2.0f);
