@@ -113,6 +113,7 @@ int RunGame(const Options& o, std::ostream& out) {
         w.frames = o.frames;
         w.seconds = o.seconds;
         w.screenshot = o.screenshot;
+        if (!o.inputScript.empty()) w.script = &script;
         code = gl::RunWindow(rt, w);
 #else
         std::cerr << "pulpline: built without a window; run with --headless\n";

@@ -115,7 +115,7 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
     }
     WindowInput input(s.window.handle());
     s.input = &input;
-    rt.SetInputSource(&input);
+    rt.SetInputSource(options.script ? options.script : &input);
     s.SyncScreenSize();
     rt.SetRenderHook([&s] {
         int w = 0, h = 0;

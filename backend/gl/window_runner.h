@@ -9,6 +9,10 @@ namespace pulpline {
 class Runtime;
 }
 
+namespace pulpline {
+class InputSource;
+}
+
 namespace pulpline::gl {
 
 struct WindowOptions {
@@ -16,6 +20,9 @@ struct WindowOptions {
     std::optional<int> frames;
     std::optional<float> seconds;
     std::string screenshot;  // PNG of the last frame, written before quitting
+    // Scripted pointer and keys instead of the window's (pictures of a scripted run); Escape and
+    // closing the window still end it.
+    InputSource* script = nullptr;
 };
 
 // Returns the process exit code (0 on a normal close).
