@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,19 @@ pid_t Fork(F body) {
     return pid;
 }
 
-constexpr int kFillers = 400;  // makes each write long enough to be interrupted part-way
+constexpr int kFillers = 100;  // a file of a few kilobytes, like a long-played game's
+
+bool HasTemporary(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(".tmp") != std::string::npos) return true;
+    return false;
+}
+
+ino_t InodeOf(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewNeverATornOne) {
     const fs::path dir = FreshDir("crash"), file = dir / "prefs.json";
@@ -96,11 +109,12 @@ TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewNeverATornO
 
     std::mt19937 random(20240611);
     int kills = 0, inWrite = 0, afterRename = 0, counter = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
-    std::chrono::microseconds saveTime{500};  // refined as the writers run
+    const auto deadline = Clock::now() + std::chrono::seconds(60);  // a safety cap; usually a few seconds
+    std::chrono::microseconds saveTime{500};                        // refined as the writers run
     while (kills < 200 || inWrite < 20 || afterRename < 20) {
         if (Clock::now() > deadline) break;
         progress->started = progress->finished = counter;
+        const ino_t before = InodeOf(file);
         const pid_t pid = Fork([&] {
             Prefs p(file);
             for (int next = p.GetInt("counter") + 1;; ++next) {
@@ -110,14 +124,27 @@ TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewNeverATornO
             }
         });
         ASSERT_GT(pid, 0);
-        // Let it load and start saving, then strike somewhere inside one of the next few saves.
+        // Let it load and start saving, then strike: at a random moment in the next few saves, as soon
+        // as its temporary file appears, or as soon as the rename has replaced the file.
         const auto waitStart = Clock::now();
-        while (progress->started == counter && Clock::now() - waitStart < std::chrono::seconds(5))
-            std::this_thread::yield();
+        auto waiting = [&] { return Clock::now() - waitStart < std::chrono::seconds(2); };
+        while (progress->started == counter && waiting()) std::this_thread::yield();
         const auto firstSave = Clock::now();
         const int startedAt = progress->started;
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long>(0, 3 * saveTime.count())(random)));
+        switch (kills % 3) {
+            case 0:
+                std::this_thread::sleep_for(std::chrono::microseconds(
+                    std::uniform_int_distribution<long>(0, 3 * saveTime.count())(random)));
+                break;
+            case 1:
+                while (!HasTemporary(dir) && waiting()) {
+                }
+                break;
+            case 2:
+                while (InodeOf(file) == before && waiting()) {
+                }
+                break;
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
