@@ -1,7 +1,6 @@
 // ScriptedInput::Parse, apart from the rest of the class so that a fuzzing build can link the parser
 // alone, without the input state and the runtime behind it.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -50,15 +49,15 @@ bool WholeInt(std::string_view w, int& out) {
     return ec == std::errc() && end == w.data() + w.size();
 }
 
-// A plain decimal number such as -12.5 or 3e2 that fits a float; no hex, inf or nan.
+// A plain decimal number such as -12.5 or 3e2 within float range (tiny ones round to zero); no hex,
+// inf or nan.
 bool WholeFinite(std::string_view w, float& out) {
     if (w.empty() || w.size() > 64 || w.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
         return false;
     const std::string word(w);
-    errno = 0;
     char* end = nullptr;
     out = std::strtof(word.c_str(), &end);
-    return errno == 0 && end == word.c_str() + word.size() && std::isfinite(out);
+    return end == word.c_str() + word.size() && std::isfinite(out);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/prefs/prefs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -182,9 +183,16 @@ FileRead ReadFile(const fs::path& file) {
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!ok) r.problem = "is not a regular file";
     if (ok) {
-        text.resize(Prefs::kMaxFileBytes + 1);
+        // Room for the size it has and one byte more, to see it grow; never more than one byte past the
+        // limit.
+        const auto limit = static_cast<size_t>(Prefs::kMaxFileBytes) + 1;
+        text.resize(std::min(static_cast<size_t>(st.st_size) + 1, limit));
         size_t got = 0;
-        while (got < text.size()) {
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() == limit) break;
+                text.resize(std::min(text.size() * 2, limit));
+            }
             const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {

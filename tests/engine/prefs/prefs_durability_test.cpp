@@ -55,7 +55,8 @@ namespace pulpline::test {
 namespace {
 
 TEST(PrefsDurabilityTest, EachSaveSyncsItsOwnTemporaryFileThenTheFolderAfterTheRename) {
-    const fs::path dir = fs::temp_directory_path() / "pulpline_prefs_durability";
+    const fs::path dir =
+        fs::temp_directory_path() / ("pulpline_prefs_durability_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "prefs.json";
