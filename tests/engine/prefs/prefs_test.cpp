@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +299,52 @@ TEST_F(PrefsTest, TwoStoresOnOneFileKeepEachOthersChanges) {
               (std::map<std::string, int>{{"first_game", 0}, {"key_gift_progress", 1}}));
     a.DeleteAll();
     EXPECT_TRUE(Prefs(file).values().empty());
+}
+
+TEST_F(PrefsTest, AFileSpoiltWhileTheGameRunsIsSetAsideAtTheNextSaveAndThisRunsViewSaved) {
+    Prefs p(file);
+    p.SetInt("key_game_lvl", 3);
+    const std::string spoilt("{\"key_game_lvl\": 3}\0\0\0", 22);  // a zero-filled tail
+    Write(spoilt);
+    {
+        LogCapture log;
+        p.SetInt("key_gift_progress", 1);
+        EXPECT_TRUE(log.Contains("set aside as " + Slot(1).string()));
+        EXPECT_EQ(Prefs(file).values(),
+                  (std::map<std::string, int>{{"key_game_lvl", 3}, {"key_gift_progress", 1}}));
+        EXPECT_EQ(Read(Slot(1)), spoilt);
+    }
+    // When it cannot be set aside either, it is left for rescue and nothing more is written.
+    for (int n = 1; n <= Prefs::kCorruptCopies; ++n) {
+        fs::remove(Slot(n));
+        fs::create_directories(Slot(n) / "in the way");
+    }
+    Write("{junk");
+    LogCapture log;
+    p.SetInt("key_game_lvl", 4);
+    EXPECT_TRUE(log.Contains("could not be set aside"));
+    EXPECT_TRUE(p.memoryOnly());
+    p.SetInt("key_game_lvl", 5);
+    EXPECT_EQ(p.GetInt("key_game_lvl"), 5);
+    EXPECT_EQ(Read(file), "{junk");
+}
+
+TEST_F(PrefsTest, ASaveWaitsForAnotherCopyHoldingTheLock) {
+    Prefs p(file);
+    p.SetInt("a", 1);
+    const int fd = ::open((dir / "prefs.json.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::thread other([&] {
+        // The other copy saves meanwhile, then lets go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Write("{\"a\": 1, \"b\": 2}");
+        ::close(fd);
+    });
+    p.SetInt("c", 3);
+    other.join();
+    EXPECT_TRUE(p.lastSaveOk());
+    EXPECT_EQ(Prefs(file).values(), (std::map<std::string, int>{{"a", 1}, {"b", 2}, {"c", 3}}));
 }
 
 TEST_F(PrefsTest, TemporaryFilesLeftByAKilledWriterAreRemovedByTheNext) {
