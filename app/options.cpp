@@ -16,7 +16,9 @@ std::string DefaultDataDir(std::string* warning) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pulpline";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/pulpline";
-    if (warning) *warning = "neither XDG_DATA_HOME nor HOME is set; keeping preferences and analytics in ./pulpline-data";
+    if (warning)
+        *warning =
+            "neither XDG_DATA_HOME nor HOME is set; keeping preferences and analytics in ./pulpline-data";
     return "pulpline-data";
 }
 
