@@ -27,7 +27,6 @@ namespace pulpline {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
-constexpr float kHeadlessDefaultSeconds = 10.0f;
 
 nlohmann::json BuildReport(Runtime& rt) {
     nlohmann::json report;
@@ -59,7 +58,9 @@ int RunGame(const Options& o, std::ostream& out) {
         return 2;
     }
 
-    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::string noHome;
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir(&noHome) : o.dataDir;
+    if (!noHome.empty()) Log::Warning(noHome);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
@@ -78,6 +79,11 @@ int RunGame(const Options& o, std::ostream& out) {
 
     ScriptedInput script;
     if (!o.inputScript.empty()) {
+        // A folder opens as a stream and reads as nothing; refuse it rather than run an empty script.
+        if (std::filesystem::is_directory(o.inputScript, ec)) {
+            std::cerr << "pulpline: input script " << o.inputScript << " is a folder, not a file\n";
+            return 2;
+        }
         std::ifstream in(o.inputScript);
         if (!in) {
             std::cerr << "pulpline: cannot read input script " << o.inputScript << "\n";
@@ -100,10 +106,8 @@ int RunGame(const Options& o, std::ostream& out) {
 
     int code = 0;
     if (o.headless) {
-        const float seconds = o.seconds.value_or(kHeadlessDefaultSeconds);
         // Frames are counted, not times summed, so a run of S seconds is always the same frames.
-        const long long frames =
-            o.frames ? *o.frames : static_cast<long long>(seconds / kHeadlessFrameTime + 0.5f);
+        const long long frames = HeadlessFrames(o);
         for (long long i = 0; i < frames && !rt.quitRequested(); ++i) rt.Frame(kHeadlessFrameTime);
     } else {
 #ifdef PULPLINE_HAS_WINDOW

@@ -11,10 +11,10 @@ namespace pulpline {
 
 struct Options {
     bool headless = false;
-    std::optional<float> seconds;  // stop after this much game time
-    std::optional<int> frames;     // stop after this many frames
-    bool report = false;           // print the JSON report on standard output at exit
-    std::string dataDir;           // empty: the user's data directory
+    std::optional<double> seconds;  // stop after this much game time
+    std::optional<int> frames;      // stop after this many frames
+    bool report = false;            // print the JSON report on standard output at exit
+    std::string dataDir;            // empty: the user's data directory
     uint64_t seed = 1;
     int screenWidth = 1080, screenHeight = 1920;  // headless screen size
     bool screenGiven = false;
@@ -29,7 +29,9 @@ struct Options {
 // Parses argv; on failure returns false and sets `error`.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* UsageLine();
-// $XDG_DATA_HOME/pulpline, else ~/.local/share/pulpline, else ./pulpline-data.
-std::string DefaultDataDir();
+// $XDG_DATA_HOME/pulpline, else ~/.local/share/pulpline, else ./pulpline-data (and `warning` says why).
+std::string DefaultDataDir(std::string* warning = nullptr);
+// How many 1/60 s frames a headless run lasts: --frames, else --seconds, else 10 s.
+long long HeadlessFrames(const Options& o);
 
 }  // namespace pulpline
