@@ -139,10 +139,11 @@ TEST(ShippedLevelsTest, LeaveTheRopeRoomAndLengthForTheWalk) {
                     << j << " " << i;
             }
         }
-        // Long enough for the wrapping walk, with a margin.
+        // Squeezing needs the rope at its cap, and a wrap draws the rope tighter than the walk: the cap
+        // is reached as the last loop closes (measured: the rope lies at about 0.85 of this walk).
         const float walk = WrapWalk(level);
-        EXPECT_GE(level.maxRopeLength, 1.05f * walk) << walk;
-        EXPECT_LE(level.maxRopeLength, 1.35f * walk) << walk;
+        EXPECT_GE(level.maxRopeLength, 0.75f * walk) << walk;
+        EXPECT_LE(level.maxRopeLength, 0.95f * walk) << walk;
     }
 }
 
