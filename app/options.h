@@ -21,6 +21,7 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;  // window size in points
     std::string screenshot;                     // window: write the last frame here as PNG
     std::string inputScript;                    // headless: scripted input file
+    std::string audioOut;                       // headless: write the run's mixed sound here (WAV)
     bool verbose = false;
     bool help = false;
 };
