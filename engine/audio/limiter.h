@@ -3,6 +3,7 @@
 // pile up, and a single loud hit ducks the rest for a moment instead of being squared off.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace pulpline {
@@ -18,7 +19,8 @@ class Limiter {
             gain_ += (1.0f - gain_) * kRelease;
             const float a = std::fabs(samples[i]);
             if (a * gain_ > kCeiling) gain_ = kCeiling / a;
-            samples[i] *= gain_;
+            // The clamp only catches the last bit of rounding in the division.
+            samples[i] = std::clamp(samples[i] * gain_, -kCeiling, kCeiling);
         }
     }
     // After a long silence: fully recovered.

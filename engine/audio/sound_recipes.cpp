@@ -73,7 +73,7 @@ std::vector<float> Squish() {
         const float dt = t - bumpAt;
         const float bump = dt > 0.0f ? bumpAmp * std::exp(-dt * dt / (2.0f * 0.03f * 0.03f)) : 0.0f;
         const float open = std::clamp(0.5f + 30.0f * wander.Low(noise(), 3.0f), 0.0f, 1.0f);
-        wet.BandPass(350.0f + 900.0f * open, 2.5f);
+        if (i % 16 == 0) wet.BandPass(350.0f + 900.0f * open, 2.5f);
         float v = wet(noise()) * (0.25f + 0.9f * smooth.Low(bump, 40.0f));
         if (t >= nextBubble) {
             bubbleStart = t;
@@ -115,7 +115,7 @@ std::vector<float> Splash() {
     Biquad wash;
     for (size_t i = 0; i < out.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        wash.BandPass(700.0f + 2300.0f * std::exp(-t / 0.12f), 0.8f);
+        if (i % 16 == 0) wash.BandPass(700.0f + 2300.0f * std::exp(-t / 0.12f), 0.8f);
         out[i] = wash(noise()) * Pluck(t, 0.008f, 0.11f) * 1.3f;
     }
     for (int d = 0; d < 11; ++d) {
@@ -205,7 +205,7 @@ std::vector<float> Blast() {
         const float t = static_cast<float>(i) / kRate;
         phase += 2.0f * kPi * (38.0f + 75.0f * std::exp(-t / 0.08f)) / kRate;
         const float boom = std::sin(phase) * Pluck(t, 0.002f, 0.32f);
-        dark.LowPass(160.0f + 4200.0f * std::exp(-t / 0.12f));
+        if (i % 16 == 0) dark.LowPass(160.0f + 4200.0f * std::exp(-t / 0.12f));
         const float rumble = dark(noise()) * Pluck(t, 0.003f, 0.38f);
         const float crack = noise() * std::exp(-t / 0.008f);
         out[i] = std::tanh(1.6f * (boom + 0.9f * rumble + 0.5f * crack));
@@ -278,8 +278,15 @@ std::vector<float> Whirr() {
     soften.LowPass(2500.0f);
     for (size_t i = 0; i < out.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        float buzz = 0.0f;
-        for (int k = 1; k <= 8; ++k) buzz += std::sin(2.0f * kPi * 120.0f * k * t) / static_cast<float>(k);
+        // Harmonics 1 to 8 of 120 Hz by the sine recurrence.
+        const float x = 2.0f * kPi * 120.0f * t, c = std::cos(x);
+        float below = 0.0f, sine = std::sin(x), buzz = 0.0f;
+        for (int k = 1; k <= 8; ++k) {
+            buzz += sine / static_cast<float>(k);
+            const float next = 2.0f * c * sine - below;
+            below = sine;
+            sine = next;
+        }
         const float s = std::sin(kPi * 30.0f * t);
         const float pass = s * s;
         out[i] = soften(0.35f * buzz * (0.55f + 0.45f * pass) + 0.8f * whoosh(noise()) * pass);

@@ -91,25 +91,51 @@ inline float Pluck(float t, float attack, float decay) {
     return std::exp(-(t - attack) / decay);
 }
 
-// Adds a tone at `freq` Hz starting `start` seconds in: partials 1..n with amplitudes `amps`, each
-// higher partial decaying faster, and a gentle vibrato once the note has settled.
+// Adds a tone at `freq` Hz starting `start` seconds in: harmonics 1..n with amplitudes `partials`,
+// each higher one decaying faster, and a gentle vibrato once the note has settled. Harmonics come
+// from the fundamental by the sine recurrence and decays by a per-sample factor: baking stays cheap.
 inline void AddNote(std::vector<float>& out, float start, float length, float freq, float amp, float attack,
                     float decay, const std::vector<float>& partials, float vibrato = 0.0f) {
     const int s0 = Samples(start), n = Samples(length);
-    float phase[8] = {};
+    const int count = std::min<int>(static_cast<int>(partials.size()), 8);
+    float env[8], fall[8];
+    for (int k = 0; k < count; ++k) {
+        env[k] = 1.0f;
+        fall[k] = std::exp(-1.0f / (kRate * decay / (1.0f + 0.6f * static_cast<float>(k))));
+    }
+    // The fundamental as a unit phasor turned a step each sample (renormalised now and then).
+    float re = 1.0f, im = 0.0f;
+    const float step = 2.0f * kPi * freq / kRate;
+    float stepCos = std::cos(step), stepSin = std::sin(step);
     for (int i = 0; i < n && s0 + i < static_cast<int>(out.size()); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float vib = 1.0f + vibrato * std::sin(2.0f * kPi * 5.5f * t) * std::min(1.0f, t * 4.0f);
+        if (vibrato != 0.0f) {
+            const float vib = 1.0f + vibrato * std::sin(2.0f * kPi * 5.5f * t) * std::min(1.0f, t * 4.0f);
+            stepCos = std::cos(step * vib);
+            stepSin = std::sin(step * vib);
+        }
+        const float nre = re * stepCos - im * stepSin;
+        im = re * stepSin + im * stepCos;
+        re = nre;
+        if ((i & 1023) == 1023) {
+            const float len = std::sqrt(re * re + im * im);
+            re /= len;
+            im /= len;
+        }
+        const float c = re;
+        float below = 0.0f, sine = im;
+        const bool rising = t < attack;
         float v = 0.0f;
-        for (size_t k = 0; k < partials.size() && k < 8; ++k) {
-            const float f = freq * static_cast<float>(k + 1) * vib;
-            phase[k] += 2.0f * kPi * f / kRate;
-            if (phase[k] > 2.0f * kPi) phase[k] -= 2.0f * kPi;
-            v += partials[k] * std::sin(phase[k]) * Pluck(t, attack, decay / (1.0f + 0.6f * k));
+        for (int k = 0; k < count; ++k) {
+            v += partials[k] * sine * env[k];
+            const float next = 2.0f * c * sine - below;
+            below = sine;
+            sine = next;
+            if (!rising) env[k] *= fall[k];
         }
         // Every note ends at zero, whatever its decay.
         const float tail = std::min(1.0f, static_cast<float>(n - i) / (0.01f * kRate));
-        out[s0 + i] += amp * v * tail;
+        out[s0 + i] += amp * v * (rising ? t / attack : 1.0f) * tail;
     }
 }
 
