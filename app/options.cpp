@@ -9,8 +9,8 @@ namespace pulpline {
 
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--audio-out FILE.wav]\n"
-           "                [--verbose] [--help]";
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
+           "                [--audio-out FILE.wav] [--verbose] [--help]";
 }
 
 std::string DefaultDataDir() {

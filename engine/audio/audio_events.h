@@ -8,9 +8,9 @@ namespace pulpline {
 
 struct PlayEvent {
     SoundId sound = SoundId::Count;
-    int frame = 0;       // the runtime's frame count when it was played
-    float time = 0.0f;   // unscaled seconds since start
-    float volume = 1.0f; // as played (clamped)
+    int frame = 0;        // the runtime's frame count when it was played
+    float time = 0.0f;    // unscaled seconds since start
+    float volume = 1.0f;  // as played (clamped)
     float pitch = 1.0f;
 };
 

@@ -7,43 +7,38 @@ namespace pulpline {
 
 namespace {
 
-// Levels leave room for a pop, a splash and the patter on top of the loops before the limiter has
-// to act; the loudest single events (blast, snap) sit highest.
-SoundInfo InfoFor(SoundId id) {
-    SoundInfo s;
-    switch (id) {
-        case SoundId::RopePayOut:
-            s = {.loop = true, .maxCopies = 1, .grainPeriod = kAudioSampleRate / 14, .level = 0.25f};
-            break;
-        case SoundId::RopeCreak: s = {.loop = true, .maxCopies = 1, .level = 0.3f}; break;
-        case SoundId::FruitSquish: s = {.loop = true, .maxCopies = 3, .level = 0.32f}; break;
-        case SoundId::BurstPop: s = {.maxCopies = 4, .level = 0.6f}; break;
-        case SoundId::BurstSplash: s = {.maxCopies = 3, .level = 0.45f}; break;
-        case SoundId::DebrisPatter: s = {.maxCopies = 3, .level = 0.35f}; break;
-        case SoundId::RopeSnap: s = {.maxCopies = 2, .level = 0.7f}; break;
-        case SoundId::BombFuse: s = {.loop = true, .maxCopies = 2, .level = 0.22f}; break;
-        case SoundId::BombBlast: s = {.maxCopies = 2, .level = 0.85f}; break;
-        case SoundId::ScissorsSnip: s = {.maxCopies = 2, .level = 0.5f}; break;
-        case SoundId::CrabClaw: s = {.maxCopies = 2, .level = 0.5f}; break;
-        case SoundId::CutterWhirr: s = {.loop = true, .maxCopies = 3, .level = 0.26f}; break;
-        case SoundId::Flame: s = {.loop = true, .maxCopies = 2, .level = 0.3f}; break;
-        case SoundId::CountdownBeep: s = {.maxCopies = 2, .level = 0.45f}; break;
-        case SoundId::GoBeep: s = {.maxCopies = 1, .level = 0.5f}; break;
-        case SoundId::WinFanfare: s = {.maxCopies = 1, .level = 0.55f}; break;
-        case SoundId::FailSting: s = {.maxCopies = 1, .level = 0.55f}; break;
-        case SoundId::GiftOpen: s = {.maxCopies = 1, .level = 0.5f}; break;
-        case SoundId::ButtonClick: s = {.maxCopies = 3, .interface = true, .level = 0.35f}; break;
-        case SoundId::Count: break;
-    }
-    return s;
-}
+// In SoundId order. Levels leave room for a pop, a splash and the patter on top of the loops before
+// the limiter has to act; the loudest single events (blast, snap) sit highest.
+// clang-format off
+constexpr SoundInfo kInfo[kSoundCount] = {
+    /* RopePayOut    */ {.loop = true, .maxCopies = 1, .grainPeriod = kAudioSampleRate / 14, .level = 0.25f},
+    /* RopeCreak     */ {.loop = true, .maxCopies = 1, .level = 0.3f},
+    /* FruitSquish   */ {.loop = true, .maxCopies = 3, .level = 0.32f},
+    /* BurstPop      */ {.maxCopies = 4, .level = 0.6f},
+    /* BurstSplash   */ {.maxCopies = 3, .level = 0.45f},
+    /* DebrisPatter  */ {.maxCopies = 3, .level = 0.35f},
+    /* RopeSnap      */ {.maxCopies = 2, .level = 0.7f},
+    /* BombFuse      */ {.loop = true, .maxCopies = 2, .level = 0.22f},
+    /* BombBlast     */ {.maxCopies = 2, .level = 0.85f},
+    /* ScissorsSnip  */ {.maxCopies = 2, .level = 0.5f},
+    /* CrabClaw      */ {.maxCopies = 2, .level = 0.5f},
+    /* CutterWhirr   */ {.loop = true, .maxCopies = 3, .level = 0.26f},
+    /* Flame         */ {.loop = true, .maxCopies = 2, .level = 0.3f},
+    /* CountdownBeep */ {.maxCopies = 2, .level = 0.45f},
+    /* GoBeep        */ {.maxCopies = 1, .level = 0.5f},
+    /* WinFanfare    */ {.maxCopies = 1, .level = 0.55f},
+    /* FailSting     */ {.maxCopies = 1, .level = 0.55f},
+    /* GiftOpen      */ {.maxCopies = 1, .level = 0.5f},
+    /* ButtonClick   */ {.maxCopies = 3, .interface = true, .level = 0.35f},
+};
+// clang-format on
 
 }  // namespace
 
 SoundBank::SoundBank() {
     for (int i = 0; i < kSoundCount; ++i) {
         const SoundId id = static_cast<SoundId>(i);
-        info_[i] = InfoFor(id);
+        info_[i] = kInfo[i];
         samples_[i] = BakeSound(id);
         for (float& v : samples_[i]) v *= info_[i].level;
     }

@@ -4,10 +4,10 @@ namespace pulpline {
 
 const char* SoundName(SoundId id) {
     static constexpr const char* kNames[kSoundCount] = {
-        "RopePayOut",   "RopeCreak",    "FruitSquish", "BurstPop",      "BurstSplash",
-        "DebrisPatter", "RopeSnap",     "BombFuse",    "BombBlast",     "ScissorsSnip",
-        "CrabClaw",     "CutterWhirr",  "Flame",       "CountdownBeep", "GoBeep",
-        "WinFanfare",   "FailSting",    "GiftOpen",    "ButtonClick",
+        "RopePayOut",   "RopeCreak",   "FruitSquish", "BurstPop",      "BurstSplash",
+        "DebrisPatter", "RopeSnap",    "BombFuse",    "BombBlast",     "ScissorsSnip",
+        "CrabClaw",     "CutterWhirr", "Flame",       "CountdownBeep", "GoBeep",
+        "WinFanfare",   "FailSting",   "GiftOpen",    "ButtonClick",
     };
     const int i = static_cast<int>(id);
     return i >= 0 && i < kSoundCount ? kNames[i] : "?";

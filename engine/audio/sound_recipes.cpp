@@ -224,7 +224,8 @@ void AddSnip(std::vector<float>& out, float start, float tune, float amp, Noise&
         const float ring = 0.45f * std::sin(2.0f * kPi * 3150.0f * tune * t) +
                            0.3f * std::sin(2.0f * kPi * 4730.0f * tune * t) +
                            0.18f * std::sin(2.0f * kPi * 6280.0f * tune * t);
-        out[s0 + i] += amp * (0.7f * bright(noise()) * std::exp(-t / 0.006f) + ring * Pluck(t, 0.0005f, 0.018f));
+        out[s0 + i] +=
+            amp * (0.7f * bright(noise()) * std::exp(-t / 0.006f) + ring * Pluck(t, 0.0005f, 0.018f));
     }
 }
 
@@ -371,11 +372,12 @@ std::vector<float> Gift() {
     for (int i = 0; i < Samples(0.08f); ++i) {
         const float t = static_cast<float>(i) / kRate;
         phase += 2.0f * kPi * (280.0f + 260.0f * t / 0.08f) / kRate;
-        out[i] += 0.7f * std::sin(phase) * Pluck(t, 0.002f, 0.025f) + 0.5f * soft.Low(noise(), 2500.0f) *
-                                                                           std::exp(-t / 0.004f);
+        out[i] += 0.7f * std::sin(phase) * Pluck(t, 0.002f, 0.025f) +
+                  0.5f * soft.Low(noise(), 2500.0f) * std::exp(-t / 0.004f);
     }
     const float scale[8] = {1046.5f, 1174.7f, 1318.5f, 1568.0f, 1760.0f, 2093.0f, 2349.3f, 2637.0f};
-    for (int k = 0; k < 8; ++k) AddNote(out, 0.08f + 0.075f * k, 0.3f, scale[k], 0.45f, 0.002f, 0.09f, {1.0f, 0.0f, 0.2f});
+    for (int k = 0; k < 8; ++k)
+        AddNote(out, 0.08f + 0.075f * k, 0.3f, scale[k], 0.45f, 0.002f, 0.09f, {1.0f, 0.0f, 0.2f});
     Biquad shimmer;
     shimmer.HighPass(6500.0f);
     for (int i = Samples(0.08f); i < static_cast<int>(out.size()); ++i) {
@@ -405,26 +407,65 @@ std::vector<float> Click() {
 std::vector<float> BakeSound(SoundId id) {
     std::vector<float> out;
     switch (id) {
-        case SoundId::RopePayOut: out = RatchetClick(); break;
-        case SoundId::RopeCreak: out = Creak(); break;
-        case SoundId::FruitSquish: out = Squish(); break;
-        case SoundId::BurstPop: out = Pop(); break;
-        case SoundId::BurstSplash: out = Splash(); break;
-        case SoundId::DebrisPatter: out = Patter(); break;
-        case SoundId::RopeSnap: out = Snap(); break;
-        case SoundId::BombFuse: out = Fuse(); break;
-        case SoundId::BombBlast: out = Blast(); break;
-        case SoundId::ScissorsSnip: out = Snip(); break;
-        case SoundId::CrabClaw: out = Claw(); break;
-        case SoundId::CutterWhirr: out = Whirr(); break;
-        case SoundId::Flame: out = Fire(); break;
-        case SoundId::CountdownBeep: out = CountdownTone(); break;
-        case SoundId::GoBeep: out = GoTone(); break;
-        case SoundId::WinFanfare: out = Fanfare(); break;
-        case SoundId::FailSting: out = Sting(); break;
-        case SoundId::GiftOpen: out = Gift(); break;
-        case SoundId::ButtonClick: out = Click(); break;
-        case SoundId::Count: break;
+        case SoundId::RopePayOut:
+            out = RatchetClick();
+            break;
+        case SoundId::RopeCreak:
+            out = Creak();
+            break;
+        case SoundId::FruitSquish:
+            out = Squish();
+            break;
+        case SoundId::BurstPop:
+            out = Pop();
+            break;
+        case SoundId::BurstSplash:
+            out = Splash();
+            break;
+        case SoundId::DebrisPatter:
+            out = Patter();
+            break;
+        case SoundId::RopeSnap:
+            out = Snap();
+            break;
+        case SoundId::BombFuse:
+            out = Fuse();
+            break;
+        case SoundId::BombBlast:
+            out = Blast();
+            break;
+        case SoundId::ScissorsSnip:
+            out = Snip();
+            break;
+        case SoundId::CrabClaw:
+            out = Claw();
+            break;
+        case SoundId::CutterWhirr:
+            out = Whirr();
+            break;
+        case SoundId::Flame:
+            out = Fire();
+            break;
+        case SoundId::CountdownBeep:
+            out = CountdownTone();
+            break;
+        case SoundId::GoBeep:
+            out = GoTone();
+            break;
+        case SoundId::WinFanfare:
+            out = Fanfare();
+            break;
+        case SoundId::FailSting:
+            out = Sting();
+            break;
+        case SoundId::GiftOpen:
+            out = Gift();
+            break;
+        case SoundId::ButtonClick:
+            out = Click();
+            break;
+        case SoundId::Count:
+            break;
     }
     Normalize(out, 1.0f);
     return out;

@@ -58,12 +58,14 @@ struct Biquad {
     void LowPass(float hz, float q = 0.7071f) {
         const float w = 2.0f * kPi * hz / kRate, alpha = std::sin(w) / (2.0f * q), c = std::cos(w);
         const float a0 = 1.0f + alpha;
-        Set((1.0f - c) * 0.5f / a0, (1.0f - c) / a0, (1.0f - c) * 0.5f / a0, -2.0f * c / a0, (1.0f - alpha) / a0);
+        Set((1.0f - c) * 0.5f / a0, (1.0f - c) / a0, (1.0f - c) * 0.5f / a0, -2.0f * c / a0,
+            (1.0f - alpha) / a0);
     }
     void HighPass(float hz, float q = 0.7071f) {
         const float w = 2.0f * kPi * hz / kRate, alpha = std::sin(w) / (2.0f * q), c = std::cos(w);
         const float a0 = 1.0f + alpha;
-        Set((1.0f + c) * 0.5f / a0, -(1.0f + c) / a0, (1.0f + c) * 0.5f / a0, -2.0f * c / a0, (1.0f - alpha) / a0);
+        Set((1.0f + c) * 0.5f / a0, -(1.0f + c) / a0, (1.0f + c) * 0.5f / a0, -2.0f * c / a0,
+            (1.0f - alpha) / a0);
     }
     float operator()(float x) {
         const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;

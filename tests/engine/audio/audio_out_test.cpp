@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 class AudioOutTest : public ::testing::Test {
   protected:
     AudioOutTest() {
-        dir = fs::temp_directory_path() /
-              (std::string("pulpline_audio_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::string("pulpline_audio_") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -33,9 +33,9 @@ TEST_F(AudioOutTest, AHeadlessRunWritesAWavAsLongAsItsGameTime) {
         Options o;
         std::string error;
         const std::string amount = std::string(flag) == "--seconds" ? "2.5" : "150";
-        ASSERT_TRUE(ParseOptions({"--headless", flag, amount, "--audio-out", wav.string(), "--data-dir",
-                                  (dir / "data").string()},
-                                 o, error))
+        ASSERT_TRUE(ParseOptions(
+            {"--headless", flag, amount, "--audio-out", wav.string(), "--data-dir", (dir / "data").string()},
+            o, error))
             << error;
         EXPECT_EQ(o.audioOut, wav.string());
         std::ostringstream out;
@@ -73,8 +73,8 @@ TEST_F(AudioOutTest, BadAudioOutFlagsAndUnwritableFilesAreRefused) {
 
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--headless", "--frames", "3", "--audio-out", (dir / "missing" / "x.wav").string(),
-                              "--data-dir", (dir / "data").string()},
+    ASSERT_TRUE(ParseOptions({"--headless", "--frames", "3", "--audio-out",
+                              (dir / "missing" / "x.wav").string(), "--data-dir", (dir / "data").string()},
                              o, error));
     std::ostringstream out;
     testing::internal::CaptureStderr();

@@ -35,7 +35,9 @@ struct AudioFixture {
             p = std::max(p, std::fabs(recording->samples[i]));
         return p;
     }
-    static size_t SampleAt(int frame) { return static_cast<size_t>(std::llround(frame * kFrame * kAudioSampleRate)); }
+    static size_t SampleAt(int frame) {
+        return static_cast<size_t>(std::llround(frame * kFrame * kAudioSampleRate));
+    }
 
     Runtime rt;
     Audio& audio = rt.Service<Audio>();

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 fs::path TempFile(const char* name) {
     return fs::temp_directory_path() /
-           (std::string("pulpline_wav_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + name);
+           (std::string("pulpline_wav_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            name);
 }
 
 TEST(WavWriterTest, SamplesBecomeRoundedClampedSixteenBitSteps) {
