@@ -32,7 +32,7 @@ struct OpenAlAudioBackend::Device {
     bool haveSource = false, haveBuffers = false;
 };
 
-OpenAlAudioBackend::OpenAlAudioBackend() = default;
+OpenAlAudioBackend::OpenAlAudioBackend(bool threaded) : threaded_(threaded) {}
 
 OpenAlAudioBackend::~OpenAlAudioBackend() {
     Stop();
@@ -91,20 +91,29 @@ void OpenAlAudioBackend::Close() {
     device_.reset();
 }
 
+void OpenAlAudioBackend::FillBuffer(unsigned buffer) {
+    Device& d = *device_;
+    audio_->Render(d.mixed.data(), kBlockSamples);
+    for (int i = 0; i < kBlockSamples; ++i) d.pcm[i] = WavWriter::ToPcm(d.mixed[i]);
+    alBufferData(buffer, AL_FORMAT_MONO16, d.pcm.data(), kBlockSamples * 2, kAudioSampleRate);
+}
+
 void OpenAlAudioBackend::Start(Audio& audio) {
     if (!isOpen() || running_) return;
     audio_ = &audio;
     Device& d = *device_;
-    // Prime the queue, then keep it full from the feeding thread.
-    for (ALuint buffer : d.buffers) {
-        audio_->Render(d.mixed.data(), kBlockSamples);
-        for (int i = 0; i < kBlockSamples; ++i) d.pcm[i] = WavWriter::ToPcm(d.mixed[i]);
-        alBufferData(buffer, AL_FORMAT_MONO16, d.pcm.data(), kBlockSamples * 2, kAudioSampleRate);
-    }
+    // Prime the queue; Pump keeps it full.
+    for (ALuint buffer : d.buffers) FillBuffer(buffer);
     alSourceQueueBuffers(d.source, kBufferCount, d.buffers.data());
     alSourcePlay(d.source);
     running_ = true;
-    thread_ = std::thread([this] { Feed(); });
+    if (threaded_)
+        thread_ = std::thread([this] {
+            while (running_) {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+        });
 }
 
 void OpenAlAudioBackend::Stop() {
@@ -118,25 +127,21 @@ void OpenAlAudioBackend::Stop() {
     audio_ = nullptr;
 }
 
-void OpenAlAudioBackend::Feed() {
+void OpenAlAudioBackend::Pump() {
+    if (!running_ || !audio_) return;
     Device& d = *device_;
-    while (running_) {
-        ALint processed = 0;
-        alGetSourcei(d.source, AL_BUFFERS_PROCESSED, &processed);
-        for (; processed > 0; --processed) {
-            ALuint buffer = 0;
-            alSourceUnqueueBuffers(d.source, 1, &buffer);
-            audio_->Render(d.mixed.data(), kBlockSamples);
-            for (int i = 0; i < kBlockSamples; ++i) d.pcm[i] = WavWriter::ToPcm(d.mixed[i]);
-            alBufferData(buffer, AL_FORMAT_MONO16, d.pcm.data(), kBlockSamples * 2, kAudioSampleRate);
-            alSourceQueueBuffers(d.source, 1, &buffer);
-        }
-        // Starved (the machine stalled): start again from the refilled queue.
-        ALint state = 0;
-        alGetSourcei(d.source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) alSourcePlay(d.source);
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    ALint processed = 0;
+    alGetSourcei(d.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(d.source, 1, &buffer);
+        FillBuffer(buffer);
+        alSourceQueueBuffers(d.source, 1, &buffer);
     }
+    // Starved (the machine stalled): start again from the refilled queue.
+    ALint state = 0;
+    alGetSourcei(d.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(d.source);
 }
 
 }  // namespace pulpline
