@@ -28,7 +28,8 @@ class Audio : public Service {
   public:
     static constexpr int kChunkSamples = 1024;
 
-    // Uses the shared, baked bank (baking it on first use) and the live runtime's clock.
+    // Uses the shared, baked bank (baking it on first use) and the clock of the runtime that is
+    // current when it is made (Runtime::Service makes it on first use).
     Audio();
     ~Audio() override;
     Audio(const Audio&) = delete;

@@ -48,7 +48,7 @@ SoundHandle Mixer::Play(SoundId sound, float volume, float pitch) {
     const SoundInfo& info = bank_.info(sound);
     const auto samples = bank_.samples(sound);
     if (samples.size() < 2) return {};
-    if (paused_ && !info.interface) return {};
+    if (paused_ && !info.playsWhilePaused) return {};
 
     Voice* oldest = nullptr;
     int copies = 0;
@@ -78,7 +78,7 @@ SoundHandle Mixer::Play(SoundId sound, float volume, float pitch) {
     v->sound = sound;
     v->active = true;
     v->loop = info.loop;
-    v->interface = info.interface;
+    v->playsWhilePaused = info.playsWhilePaused;
     return SoundHandle{static_cast<uint32_t>(v - voices_.data()), v->generation};
 }
 
@@ -176,7 +176,7 @@ void Mixer::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     for (Voice& v : voices_) {
-        if (!v.active || v.interface) continue;
+        if (!v.active || v.playsWhilePaused) continue;
         v.held = paused;
         if (!paused) v.frozen = false;
         if (!v.stopping) Retarget(v);

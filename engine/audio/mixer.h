@@ -88,7 +88,7 @@ class Mixer {
         uint64_t order = 0;  // start order: the oldest has the smallest
         uint32_t generation = 0;
         SoundId sound = SoundId::Count;
-        bool active = false, loop = false, interface = false;
+        bool active = false, loop = false, playsWhilePaused = false;
         bool stopping = false, held = false, frozen = false;
         bool altClick = false;
     };

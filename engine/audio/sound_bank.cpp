@@ -29,7 +29,7 @@ constexpr SoundInfo kInfo[kSoundCount] = {
     /* WinFanfare    */ {.maxCopies = 1, .level = 0.55f},
     /* FailSting     */ {.maxCopies = 1, .level = 0.55f},
     /* GiftOpen      */ {.maxCopies = 1, .level = 0.5f},
-    /* ButtonClick   */ {.maxCopies = 3, .interface = true, .level = 0.35f},
+    /* ButtonClick   */ {.maxCopies = 3, .playsWhilePaused = true, .level = 0.35f},
 };
 // clang-format on
 

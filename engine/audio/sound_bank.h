@@ -13,11 +13,11 @@
 namespace pulpline {
 
 struct SoundInfo {
-    bool loop = false;       // plays until stopped
-    int maxCopies = 2;       // a new copy beyond this fades the oldest one out
-    bool interface = false;  // keeps playing (and may start) while the game is paused
-    int grainPeriod = 0;     // samples between restarts at rate 1 (a ratchet's clicks); 0: none
-    float level = 0.5f;      // peak the sound is baked to, before per-play volume
+    bool loop = false;              // plays until stopped
+    int maxCopies = 2;              // a new copy beyond this fades the oldest one out
+    bool playsWhilePaused = false;  // interface sounds: keep playing (and may start) while paused
+    int grainPeriod = 0;            // samples between restarts at rate 1 (a ratchet's clicks); 0: none
+    float level = 0.5f;             // peak the sound is baked to, before per-play volume
 };
 
 class SoundBank {
