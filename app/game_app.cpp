@@ -11,6 +11,8 @@
 #include "backend/headless/scripted_input.h"
 #include "engine/analytics/analytics.h"
 #include "engine/analytics/json_lines_transport.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
@@ -20,6 +22,9 @@
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
+#endif
+#ifdef PULPLINE_HAS_OPENAL
+#include "backend/audio/openal_audio_backend.h"
 #endif
 
 namespace pulpline {
@@ -101,14 +106,40 @@ int RunGame(const Options& o, std::ostream& out) {
         rt.SetInputSource(&script);
     }
 
+    // Sound: headless runs never open a device; they record, and write the mix with --audio-out.
+    Audio& audio = rt.Service<Audio>();
+    RecordingAudioBackend* recording = nullptr;
+    if (o.headless) {
+        if (!o.audioOut.empty()) {
+            auto backend = std::make_unique<RecordingAudioBackend>();
+            std::string error;
+            if (!backend->WriteWav(o.audioOut, error)) {
+                std::cerr << "pulpline: " << error << "\n";
+                return 2;
+            }
+            recording = backend.get();
+            audio.SetBackend(std::move(backend));
+        }
+    } else {
+#ifdef PULPLINE_HAS_OPENAL
+        // No device (a server, CI): the game runs silent.
+        auto device = std::make_unique<OpenAlAudioBackend>();
+        if (device->Open()) audio.SetBackend(std::move(device));
+#endif
+    }
+
     RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), levels, themes});
+
     rt.scenes().LoadScene(0);
 
     int code = 0;
     if (o.headless) {
         // Frames are counted, not times summed, so a run of S seconds is always the same frames.
         const long long frames = HeadlessFrames(o);
-        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) rt.Frame(kHeadlessFrameTime);
+        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) {
+            rt.Frame(kHeadlessFrameTime);
+            audio.Update();
+        }
     } else {
 #ifdef PULPLINE_HAS_WINDOW
         gl::WindowOptions w;
@@ -125,6 +156,13 @@ int RunGame(const Options& o, std::ostream& out) {
 #endif
     }
     if (!rt.quitRequested()) rt.Quit();
+    audio.Update();
+    if (recording && !recording->FinishWav()) {
+        std::cerr << "pulpline: cannot finish " << o.audioOut << "\n";
+        code = code ? code : 1;
+    }
+    // The device stops before the runtime's services go.
+    audio.SetBackend(nullptr);
     if (o.report) out << BuildReport(rt).dump() << std::endl;
     return code;
 }

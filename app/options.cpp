@@ -9,7 +9,7 @@ namespace pulpline {
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
            "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
-           "                [--levels DIR] [--verbose] [--help]";
+           "                [--levels DIR] [--audio-out FILE.wav] [--verbose] [--help]";
 }
 
 std::string DefaultDataDir(std::string* warning) {
@@ -140,6 +140,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.screenshot = v;
+        } else if (a == "--audio-out") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--audio-out needs a file name";
+                return false;
+            }
+            o.audioOut = v;
         } else if (a == "--input") {
             if (!value(v)) return false;
             o.inputScript = v;
@@ -154,6 +161,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown flag \"" + a + "\"";
             return false;
         }
+    }
+    // A window plays its sound live; only a headless run has a clock to write a file by.
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out needs --headless";
+        return false;
     }
     if (o.seconds && o.frames) {
         error = "give either --seconds or --frames, not both";

@@ -22,6 +22,7 @@ struct Options {
     std::string screenshot;                     // window: write the last frame here as PNG
     std::string inputScript;                    // headless: scripted input file
     std::string levelsDir;                      // the level set to play; empty: the shipped assets/levels
+    std::string audioOut;                       // headless: write the run's mixed sound here (WAV)
     bool verbose = false;
     bool help = false;
 };
