@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,7 +54,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
         Frame& top = frames_.back();
-        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), k));
+        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), Shorten(k, kMaxShownChars)));
         top.key = std::move(k);
         return true;
     }
@@ -70,7 +71,9 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return false;
     }
 
+    static constexpr size_t kMaxDepth = 32;
     std::vector<std::string> duplicates;  // paths of fields given more than once
+    std::optional<std::string> tooDeep;   // where the nesting went past kMaxDepth
     size_t errorPosition = 0;
     std::string errorToken, errorText, errorField;
     int errorId = 0;
@@ -97,6 +100,11 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return true;
     }
     bool Open(json v) {
+        // Nothing in a data file nests deeply; a document that does is refused before it costs.
+        if (frames_.size() >= kMaxDepth) {
+            tooDeep = PathOfNextValue();
+            return false;
+        }
         json* slot = Slot();
         *slot = std::move(v);
         frames_.push_back(Frame{slot, 0, {}});
@@ -112,8 +120,12 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         std::string path;
         for (size_t i = 1; i < frames_.size(); ++i) {
             const Frame& parent = frames_[i - 1];
-            path = parent.value->is_array() ? LevelFileReader::Index(path, parent.count - 1)
-                                            : LevelFileReader::Join(path, parent.key);
+            if (parent.value->is_array()) {
+                path += "[" + std::to_string(parent.count - 1) + "]";
+            } else {
+                if (!path.empty()) path += '.';
+                path += Shorten(parent.key, kMaxShownChars);
+            }
         }
         return path;
     }
@@ -121,7 +133,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         if (frames_.empty()) return "";
         const Frame& top = frames_.back();
         return top.value->is_array() ? LevelFileReader::Index(PathHere(), top.count)
-                                     : LevelFileReader::Join(PathHere(), top.key);
+                                     : LevelFileReader::Join(PathHere(), Shorten(top.key, kMaxShownChars));
     }
     static std::string Join(const std::string& path, const std::string& key) {
         return LevelFileReader::Join(path, key);
@@ -168,6 +180,12 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder);
     for (const std::string& path : builder.duplicates) Problem(path, "each field once", "it more than once");
     if (ok) return true;
+    if (builder.tooDeep) {
+        Problem(*builder.tooDeep,
+                "at most " + std::to_string(DocumentBuilder::kMaxDepth) + " levels of nesting", "deeper");
+        root = json();
+        return false;
+    }
     // Line and column of the last character read, counted as the parser counts them.
     const size_t end = std::min(builder.errorPosition, text.size());
     size_t line = 1, lineStart = 0;

@@ -317,6 +317,15 @@ TEST(LevelFileTest, TextThatIsNotAValidDocumentIsRefusedWithItsPlace) {
     }
 }
 
+TEST(LevelFileTest, DeepNestingIsRefusedWithoutReadingOn) {
+    // A megabyte of brackets must cost neither time nor stack.
+    const std::string text = "{\"format\": 1, \"camera\": " + std::string(1 << 20, '[');
+    std::string path = "camera";
+    for (int i = 0; i < 31; ++i) path += "[0]";
+    EXPECT_EQ(Parse(text), std::vector<std::string>{std::string(kFile) + ": " + path +
+                                                    ": expected at most 32 levels of nesting, found deeper"});
+}
+
 TEST(LevelFileTest, ProblemsBeyondTheLimitAreCountedInOneLine) {
     json level = BaseLevel();
     level["fruits"] = json::array();
