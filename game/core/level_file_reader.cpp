@@ -287,6 +287,7 @@ const json* LevelFileReader::Field(const json& obj, const std::string& path, std
 
 static std::string IntExpectation(long long min, long long max) {
     if (min == max) return std::to_string(min);
+    if (min <= std::numeric_limits<int>::min() && max >= std::numeric_limits<int>::max()) return "an integer";
     if (max >= std::numeric_limits<int>::max()) return "an integer >= " + std::to_string(min);
     return "an integer from " + std::to_string(min) + " to " + std::to_string(max);
 }
@@ -324,13 +325,17 @@ bool LevelFileReader::IntValue(const json& v, const std::string& path, long long
 }
 
 bool LevelFileReader::NumberValue(const json& v, const std::string& path, float min, float max, float& out) {
+    // Compared as the float the game keeps, so 0.1 in a file meets a lower limit of 0.1f; NaN (not
+    // a number at all) fails every comparison.
     const double d = v.is_number() ? v.get<double>() : std::numeric_limits<double>::quiet_NaN();
-    // NaN fails both comparisons, so anything not a number is refused here too.
-    if (!(d >= min && d <= max)) {
+    const float f = std::fabs(d) <= std::numeric_limits<float>::max()
+                        ? static_cast<float>(d)
+                        : std::numeric_limits<float>::quiet_NaN();
+    if (!(f >= min && f <= max)) {
         Problem(path, NumberExpectation(min, max), Describe(v));
         return false;
     }
-    out = static_cast<float>(d);
+    out = f;
     return true;
 }
 
@@ -427,8 +432,12 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
         errors.push_back(label + ": " + field + ": expected " + expected + ", found " + found);
         return false;
     };
-    // Opened without blocking and checked on the open descriptor, so a pipe or device put in a
-    // file's place is never read.
+    // Anything but a regular file is refused before it is opened (opening a device can act on it);
+    // the open is non-blocking and checked again on the descriptor, in case the path changed since.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) return problem("file", "a readable file", std::strerror(errno));
+    if (!S_ISREG(before.st_mode))
+        return problem("file", "a regular file", S_ISDIR(before.st_mode) ? "a folder" : "a special file");
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("file", "a readable file", std::strerror(errno));
     struct Closer {
