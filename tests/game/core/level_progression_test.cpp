@@ -78,6 +78,7 @@ class LevelProgressionTest : public RuntimeTest {
   protected:
     void Load(LevelSetup s = {}) {
         Current() = s;
+        SceneSettings() = {};
         rt.scenes().Register(1, BuildScene);
         rt.scenes().LoadScene(1);
         Step(2);
