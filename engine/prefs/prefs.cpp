@@ -92,6 +92,7 @@ void Prefs::Save() {
                      "; progress is kept in memory only.");
     }
     lastSaveOk_ = ok;
+    if (savedHook_) savedHook_(ok);
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class Prefs {
     const std::optional<std::filesystem::path>& file() const { return file_; }
     // False when the last write to the file failed (a warning was logged; values stay in memory).
     bool lastSaveOk() const { return lastSaveOk_; }
+    // Called after every write to the file with its outcome (the browser build stores the file then).
+    void SetSavedHook(std::function<void(bool ok)> hook) { savedHook_ = std::move(hook); }
 
   private:
     void Load();
@@ -35,6 +38,7 @@ class Prefs {
     std::optional<std::filesystem::path> file_;
     std::map<std::string, int> values_;
     bool lastSaveOk_ = true;
+    std::function<void(bool)> savedHook_;
 };
 
 }  // namespace pulpline
