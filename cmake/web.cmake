@@ -56,3 +56,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets)
 endif()
 target_link_options(pulpline PRIVATE ${PULPLINE_WEB_LINK})
 set_property(TARGET pulpline APPEND PROPERTY LINK_DEPENDS ${PULPLINE_WEB_LINK_DEPENDS})
+
+# The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
+# scripts/setup --web installs both.
+enable_testing()
+add_test(NAME web.browser
+         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/browser_test.mjs
+                 --root ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/test-output)
+set_tests_properties(web.browser PROPERTIES LABELS web TIMEOUT 300)

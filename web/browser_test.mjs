@@ -10,9 +10,12 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-
 import { PAGE_FILES, startServer } from './serve.mjs';
+
+const puppeteer = (await import('puppeteer-core').catch(() => {
+  console.error('browser test: puppeteer-core is not installed; run scripts/setup --web');
+  process.exit(1);
+})).default;
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const LANDSCAPE = { ...PHONE, width: 844, height: 390 };
@@ -343,6 +346,12 @@ async function main() {
       console.error(`browser test: ${join(root, f)} is missing; build the web preset first`);
       process.exit(1);
     }
+  }
+  try {
+    statSync(chromium);
+  } catch {
+    console.error(`browser test: no Chromium at ${chromium}; run scripts/setup --web`);
+    process.exit(1);
   }
   mkdirSync(out, { recursive: true });
   const { server, url } = await startServer({ root });

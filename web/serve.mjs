@@ -1,6 +1,7 @@
 // Serves the browser build (build/web) on 127.0.0.1, gzip-compressed as a web server would send it.
 // Only the page's own files are served. Node's standard library only.
-//   node web/serve.mjs [--root DIR] [--port N]     (port 0: any free port; prints the URL)
+//   node web/serve.mjs [--root DIR] [--port N]   (default 8080, or any free port when it is taken;
+//                                                 port 0: any free port) -- prints the address
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
@@ -78,9 +79,12 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     console.error(`serve: no index.html in ${root}; build the web preset first`);
     process.exit(1);
   }
-  const { url } = await startServer({ root, port }).catch((e) => {
-    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${e.message}`);
-    process.exit(1);
-  });
+  const given = args.includes('--port');
+  const { url } = await startServer({ root, port })
+    .catch((e) => (e.code === 'EADDRINUSE' && !given ? startServer({ root, port: 0 }) : Promise.reject(e)))
+    .catch((e) => {
+      console.error(`serve: cannot listen on 127.0.0.1:${port}: ${e.message}`);
+      process.exit(1);
+    });
   console.log(`Pulpline: ${url}  (serving ${root}; Ctrl+C stops)`);
 }
