@@ -113,7 +113,8 @@ bool Font::Bake(Face& face, int slot, bool latin1) {
     return !face.bitmaps.empty();
 }
 
-bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error, bool latin1) {
+bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
+                bool latin1) {
     loaded_ = false;
     DropFaces();
     kerning_[0].clear();

@@ -122,8 +122,8 @@ bool Font::LoadBaked(const std::string& path, std::string& error) {
     if (!r.Get(version) || version != kVersion) return refuse("has an unknown version");
     float lineHeight = 0, ascent = 0, descent = 0, distancePerPixel = 0;
     int32_t width = 0, height = 0;
-    if (!r.Get(lineHeight) || !r.Get(ascent) || !r.Get(descent) || !r.Get(distancePerPixel) || !r.Get(width) ||
-        !r.Get(height))
+    if (!r.Get(lineHeight) || !r.Get(ascent) || !r.Get(descent) || !r.Get(distancePerPixel) ||
+        !r.Get(width) || !r.Get(height))
         return refuse("is too short");
     if (width <= 0 || height <= 0 || width > kMaxAtlasSide || height > kMaxAtlasSide || !(lineHeight > 0.0f))
         return refuse("has a bad atlas size");
@@ -159,7 +159,8 @@ bool Font::LoadBaked(const std::string& path, std::string& error) {
     if (r.left() != atlasBytes) return refuse("has an atlas of the wrong size");
 
     DropFaces();
-    atlas_.assign(reinterpret_cast<const uint8_t*>(r.here()), reinterpret_cast<const uint8_t*>(r.here()) + atlasBytes);
+    atlas_.assign(reinterpret_cast<const uint8_t*>(r.here()),
+                  reinterpret_cast<const uint8_t*>(r.here()) + atlasBytes);
     atlasWidth_ = width;
     atlasHeight_ = height;
     lineHeight_ = lineHeight;

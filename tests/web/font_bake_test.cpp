@@ -20,8 +20,8 @@ class FontBakeTest : public ::testing::Test {
         if (regular.empty()) GTEST_SKIP() << "no DejaVu Sans on this machine";
         std::string error;
         ASSERT_TRUE(font.Load(regular, Font::FindSystemFont(true), error, /*latin1=*/false)) << error;
-        file = fs::temp_directory_path() /
-               (std::string("pulpline_font_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        file = fs::temp_directory_path() / (std::string("pulpline_font_") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(font.SaveBaked(file.string(), error)) << error;
     }
     void TearDown() override {
@@ -68,10 +68,13 @@ TEST_F(FontBakeTest, ABakedAtlasReadsBackAsTheFontItCameFrom) {
         }
         // Kerning comes from the table now, not the font file.
         for (const char* pair : {"AV", "To", "Ly", "ab"})
-            EXPECT_FLOAT_EQ(baked.Kerning(pair[0], pair[1], bold), font.Kerning(pair[0], pair[1], bold)) << pair;
-        EXPECT_FLOAT_EQ(baked.MeasureLine("Level Complete! 100%", bold), font.MeasureLine("Level Complete! 100%", bold));
+            EXPECT_FLOAT_EQ(baked.Kerning(pair[0], pair[1], bold), font.Kerning(pair[0], pair[1], bold))
+                << pair;
+        EXPECT_FLOAT_EQ(baked.MeasureLine("Level Complete! 100%", bold),
+                        font.MeasureLine("Level Complete! 100%", bold));
     }
-    EXPECT_NE(font.Kerning('A', 'V', false), 0.0f) << "DejaVu kerns AV; the pair list would be empty otherwise";
+    EXPECT_NE(font.Kerning('A', 'V', false), 0.0f)
+        << "DejaVu kerns AV; the pair list would be empty otherwise";
 }
 
 TEST_F(FontBakeTest, WithoutLatin1TheAccentedLettersAreNotBakedAndReadAsQuestionMarks) {
@@ -96,8 +99,11 @@ TEST_F(FontBakeTest, ABrokenFileIsRefusedByNameAndTheFontStaysAsItWas) {
     std::vector<char> header(good.begin(), good.begin() + 20);
     std::vector<char> longer = good;
     longer.push_back(0);
-    const std::vector<std::pair<const char*, std::vector<char>>> cases = {
-        {"magic", bad}, {"short atlas", shortAtlas}, {"header only", header}, {"trailing byte", longer}, {"empty", {}}};
+    const std::vector<std::pair<const char*, std::vector<char>>> cases = {{"magic", bad},
+                                                                          {"short atlas", shortAtlas},
+                                                                          {"header only", header},
+                                                                          {"trailing byte", longer},
+                                                                          {"empty", {}}};
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         Write(bytes);
