@@ -13,11 +13,13 @@ namespace pulpline::web {
 
 namespace {
 
-// clang-format off  (JavaScript)
+// The EM_JS bodies are JavaScript, which clang-format would mangle.
+// clang-format off
+
 // Resizes the canvas through Emscripten's own helper, which tells its GLFW the new size too (window and
 // framebuffer then agree with the canvas, and mouse positions stay in canvas pixels).
 EM_JS(void, pl_set_canvas_size, (int width, int height), {
-    if (typeof Browser != = 'undefined' && Browser.setCanvasSize) {
+    if (typeof Browser !== 'undefined' && Browser.setCanvasSize) {
         Browser.setCanvasSize(width, height);
     } else {
         Module['canvas'].width = width;
@@ -29,7 +31,7 @@ EM_JS(void, pl_set_canvas_size, (int width, int height), {
 // properly, so GLFW's touch listeners go.
 EM_JS(void, pl_drop_glfw_touch_listeners, (), {
     var c = Module['canvas'];
-    if (typeof GLFW == = 'undefined' || !c) return;
+    if (typeof GLFW === 'undefined' || !c) return;
     c.removeEventListener('touchmove', GLFW.onMousemove, true);
     c.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
     c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
@@ -39,27 +41,23 @@ EM_JS(void, pl_drop_glfw_touch_listeners, (), {
 // One sync at a time: a save during a sync asks for one more when it ends. Module.pulplineStorage
 // tells the page (and the browser test) whether a write is still on its way.
 EM_JS(void, pl_persist_files, (), {
-    var s =
-        Module['pulplineStorage'] || (Module['pulplineStorage'] = {busy : false, again : false, saves : 0});
+    var s = Module['pulplineStorage'] || (Module['pulplineStorage'] = {busy: false, again: false, saves: 0});
     if (s.busy) {
         s.again = true;
         return;
     }
     s.busy = true;
     var run = function() {
-        FS.syncfs(
-            false, function(err) {
-                if (err)
-                    console.warn('pulpline: progress could not be stored in this browser (' + err + ')');
-                else
-                    s.saves++;
-                if (s.again) {
-                    s.again = false;
-                    run();
-                } else {
-                    s.busy = false;
-                }
-            });
+        FS.syncfs(false, function(err) {
+            if (err) console.warn('pulpline: progress could not be stored in this browser (' + err + ')');
+            else s.saves++;
+            if (s.again) {
+                s.again = false;
+                run();
+            } else {
+                s.busy = false;
+            }
+        });
     };
     run();
 });
@@ -67,6 +65,7 @@ EM_JS(void, pl_persist_files, (), {
 EM_JS(void, pl_announce_first_frame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+
 // clang-format on
 
 // Touch positions come in CSS pixels of the canvas; window coordinates are its drawing-buffer pixels.
