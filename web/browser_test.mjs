@@ -78,10 +78,10 @@ async function load(page) {
   await page.waitForFunction(() => window.pulpline && window.pulpline.state !== 'loading', { timeout: 60000 });
   const state = await page.evaluate(() => window.pulpline.state);
   if (!check(state === 'ready', `the page reports ready (state "${state}")`)) throw new Error('page not ready');
-  const firstFrameMs = await page.evaluate(() => window.pulpline.firstFrameMs);
+  const [firstFrameMs, contextMs] = await page.evaluate(() => [window.pulpline.firstFrameMs, window.pulpline.contextMs]);
   // The main scene follows the start-up scene 1.1 s in.
   const r = await waitForReport(page, (x) => x.scene === 1 && x.panel === 'GamePlay', 'the main scene');
-  return { firstFrameMs, report: r };
+  return { firstFrameMs, contextMs, report: r };
 }
 
 // Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
@@ -121,6 +121,27 @@ async function analyse(browser, png, boxes) {
         return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
       },
       png, boxes);
+  } finally {
+    await page.close();
+  }
+}
+
+// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
+async function scaled(browser, png, width) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (b64, width) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = Math.round(img.height * width / img.width);
+      const g = c.getContext('2d');
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(img, 0, 0, c.width, c.height);
+      return c.toDataURL('image/png').split(',')[1];
+    }, png, width);
   } finally {
     await page.close();
   }
@@ -170,6 +191,7 @@ async function run(browser, url) {
   // Loads, draws the main scene.
   const first = await load(page);
   figures.firstFrameMsColdBrowser = first.firstFrameMs;
+  figures.contextMsColdBrowser = first.contextMs;
   figures.payload = await page.evaluate((files) => {
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
     const rows = {};
@@ -204,6 +226,7 @@ async function run(browser, url) {
   await frames(page, 30);
   const shot = await page.screenshot({ encoding: 'base64' });
   writeFileSync(join(out, 'shot-web.png'), Buffer.from(shot, 'base64'));
+  writeFileSync(join(out, 'shot-web-540.png'), Buffer.from(await scaled(browser, shot, 540), 'base64'));
   const h = PHONE.height * 3, w = PHONE.width * 3;
   const look = await analyse(browser, shot, [[0, 0, w, Math.round(h * 0.15)], [0, Math.round(h * 0.55), w, Math.round(h * 0.75)]]);
   check(look.width === w && look.height === h, `the screenshot is ${w} x ${h}`);
@@ -309,6 +332,7 @@ async function run(browser, url) {
   await tab.setViewport(PHONE);
   const fresh = await load(tab);
   figures.firstFrameMsNewTab = fresh.firstFrameMs;
+  figures.contextMsNewTab = fresh.contextMs;
   check(fresh.report.giftProgress === 2, 'a new tab finds the saved progress too');
   await tab.close();
 
@@ -368,6 +392,7 @@ async function main() {
     figures.payloadBytes = sum('bytes');
     figures.payloadTransferred = sum('transferred');
     writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+    console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
     console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
                 `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
                 `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
