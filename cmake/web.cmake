@@ -2,6 +2,9 @@
 # pulpline.data (the baked font atlas and the game's assets), and CTest gets the browser test (label
 # "web"). Nothing is downloaded at build time or when the page runs.
 
+# Debian's Emscripten runs Node at link time with Debian's acorn, which Node finds through NODE_PATH.
+set(PULPLINE_WEB_LINK_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # The toolchain's libc++ warns about its own experimental coroutines; our code has no say in it.
 target_compile_options(pulpline_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 
@@ -20,7 +23,8 @@ target_include_directories(pulpline_bake_font PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pulpline_bake_font PRIVATE pulpline_warnings pulpline_third_party)
 # One file: this Emscripten would fetch() a separate .wasm by its path, which Node 18+ refuses.
 target_link_options(pulpline_bake_font PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
-set_target_properties(pulpline_bake_font PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set_target_properties(pulpline_bake_font PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools
+                                                    CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
 
 set(PULPLINE_FONT_DIR /usr/share/fonts/truetype/dejavu)
 set(PULPLINE_ATLAS ${PULPLINE_WEB_PACKAGE}/fonts/pulpline-font.atlas)
@@ -55,6 +59,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets)
   list(APPEND PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ASSET_FILES})
 endif()
 target_link_options(pulpline PRIVATE ${PULPLINE_WEB_LINK})
+set_target_properties(pulpline PROPERTIES CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
 set_property(TARGET pulpline APPEND PROPERTY LINK_DEPENDS ${PULPLINE_WEB_LINK_DEPENDS})
 
 # The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
