@@ -380,9 +380,11 @@ async function main() {
   mkdirSync(out, { recursive: true });
   const { server, url } = await startServer({ root });
   const profile = mkdtempSync(join(tmpdir(), 'pulpline-chromium-'));
+  // Software GL for WebGL 2. The page is our own, so no sandbox: containers (and root) often lack what
+  // Chromium's sandbox needs, and a small /dev/shm would crash it.
   const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                 '--no-first-run', '--no-default-browser-check', '--disable-extensions'];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // Chromium refuses root otherwise
+                 '--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check',
+                 '--disable-extensions'];
   let browser = null;
   try {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: flags });
