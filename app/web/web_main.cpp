@@ -31,8 +31,7 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_report() {
     const pulpline::gl::WindowStats& stats = pulpline::gl::CurrentWindowStats();
     int w = 0, h = 0;
     emscripten_get_canvas_element_size(pulpline::web::kCanvas, &w, &h);
-    report["browser"] = {{"frames", stats.frames},
-                         {"frameMs", stats.frameMs},
+    report["browser"] = {{"frameMs", stats.frameMs},
                          {"frameMsMax", stats.frameMsMax},
                          {"firstFrameMs", stats.firstFrameMs},
                          {"canvas", {w, h}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -71,7 +72,9 @@ const Font* Font::Shared() {
         std::string error;
         for (const std::string& d : FontDirs()) {
             const std::string baked = d + "/" + kBakedFileName;
-            if (std::ifstream(baked, std::ios::binary) && f->LoadBaked(baked, error)) return f;
+            if (!std::ifstream(baked, std::ios::binary)) continue;
+            if (f->LoadBaked(baked, error)) return f;
+            std::fprintf(stderr, "pulpline: %s\n", error.c_str());
         }
         const std::string regular = FindSystemFont(false);
         if (regular.empty() || !f->Load(regular, FindSystemFont(true), error)) f.reset();

@@ -28,8 +28,8 @@ struct WindowStats {
     double firstFrameMs = 0.0;  // CPU time of the very first frame (renderer warm-up included)
 };
 
-// Returns the process exit code (0 on a normal close). In the browser it returns at once and the page's
-// animation frames run the loop.
+// Returns the process exit code (0 on a normal close). In the browser it does not return: the page's
+// animation frames run the loop from then on.
 int RunWindow(Runtime& runtime, const WindowOptions& options);
 // The stats of the window that is running (all zero before the first frame).
 const WindowStats& CurrentWindowStats();
