@@ -138,6 +138,7 @@ struct Session {
 }  // namespace
 
 int RunWindow(Runtime& rt, const WindowOptions& options) {
+    g_stats = WindowStats{};
     auto owned = std::make_unique<Session>(rt, options);
     Session& s = *owned;
     WindowConfig config;
