@@ -291,15 +291,16 @@ async function run(browser, url) {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolled nor zoomed (${scrolled})`);
 
-  // The running scene's frame time, from the read-out (the mean of its last 120 frames).
-  await sleep(2500);
+  // The running scene's frame time from the read-out: the mean over three quiet seconds.
+  await sleep(500);
   const steady = await report(page);
-  figures.frameMs = steady.browser.frameMs;
-  figures.frameMsMax = steady.browser.frameMsMax;
-  figures.framesPerSecond = null;
-  const t0 = steady.frames, s0 = Date.now();
-  await sleep(2000);
-  figures.framesPerSecond = ((await report(page)).frames - t0) / ((Date.now() - s0) / 1000);
+  const s0 = Date.now();
+  await sleep(3000);
+  const later = await report(page);
+  const drawn = later.browser.frames - steady.browser.frames;
+  figures.frameMs = (later.browser.totalMs - steady.browser.totalMs) / drawn;
+  figures.frameMsMax = later.browser.frameMsMax;
+  figures.framesPerSecond = drawn / ((Date.now() - s0) / 1000);
 
   // Rotating the phone resizes the canvas; turning back restores it.
   await page.setViewport(LANDSCAPE);
@@ -398,7 +399,7 @@ async function main() {
     console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
                 `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
                 `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
-                `(longest ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
+                `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
   } catch (e) {
     failures.push(String(e && e.stack || e));
     console.log(`FAIL ${e && e.stack || e}`);

@@ -1,7 +1,9 @@
 // The browser's entry: the same game as the desktop window, with its files in the page's storage
 // (IndexedDB, mounted before main by storage_pre.js), analytics on the console, and a small read-out
 // the page and its test call from JavaScript:
-//   pulpline_report()          the --report object, plus "browser": frame times, canvas, pixel ratio
+//   pulpline_report()          the --report object, plus "browser": frame times (CPU milliseconds:
+//                              mean and longest of the last 120 frames, the first one, the total over
+//                              "frames" drawn), canvas size, pixel ratio
 //   pulpline_set_pref(key, v)  writes a preference as the game would (a console aid; the test uses it
 //                              to check that progress survives a reload)
 #include <emscripten.h>
@@ -34,6 +36,8 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_report() {
     report["browser"] = {{"frameMs", stats.frameMs},
                          {"frameMsMax", stats.frameMsMax},
                          {"firstFrameMs", stats.firstFrameMs},
+                         {"frames", stats.frames},
+                         {"totalMs", stats.totalMs},
                          {"canvas", {w, h}},
                          {"devicePixelRatio", emscripten_get_device_pixel_ratio()}};
     text = report.dump();

@@ -38,6 +38,7 @@ class FrameTimes {
     void Add(double ms, WindowStats& out) {
         if (out.frames == 0) out.firstFrameMs = ms;
         ++out.frames;
+        out.totalMs += ms;
         times_[next_] = ms;
         next_ = (next_ + 1) % WindowStats::kWindow;
         count_ = std::min(count_ + 1, WindowStats::kWindow);

@@ -26,6 +26,7 @@ struct WindowStats {
     static constexpr int kWindow = 120;
     double frameMs = 0.0, frameMsMax = 0.0;
     double firstFrameMs = 0.0;  // CPU time of the very first frame (renderer warm-up included)
+    double totalMs = 0.0;       // of every frame so far: two readings give the mean between them
 };
 
 // Returns the process exit code (0 on a normal close). In the browser it does not return: the page's
