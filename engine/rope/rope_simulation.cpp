@@ -23,7 +23,7 @@ constexpr float kComplianceLength = 0.1f;
 constexpr int kAnchorElements = 6;
 // The hold aims this much above the strain floor: the rope's own motion during a step adds a little
 // length the straight-line estimate does not see.
-constexpr float kFloorAim = 1.01f;
+constexpr float kFloorAim = 1.015f;
 // Extra reach of the collision candidate search, for motion the velocity does not predict.
 constexpr float kCandidateSlack = 0.02f;
 // Neighbouring particles share most candidates: they are searched for in runs of kQueryGroup with one
