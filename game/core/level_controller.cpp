@@ -8,6 +8,7 @@
 #include "game/core/levels_manager.h"
 #include "game/core/theme_manager.h"
 #include "game/effects/effects_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/obstacle.h"
@@ -61,6 +62,7 @@ void LevelController::OnSqueezeFruit(int fruitID) {
 
 void LevelController::LevelCompleted() {
     SetFireworks();
+    GameSounds::LevelWon();
     if (!isGiftLevel)
         if (GameManager* game = GameManager::instance()) game->GameFinished(levelEndDelay);
     StopAllProcesses();

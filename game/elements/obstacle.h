@@ -44,6 +44,8 @@ class Obstacle : public Cloneable<Obstacle> {
     const Ref<LevelController>& levelController() const { return _levelController; }
 
   private:
+    // Tells the sounds that this obstacle's fuse, flame or blade runs this frame.
+    void ReportRunning() const;
     static Task OnStopSlideTask(Ref<Obstacle> obstacle);
 
     Ref<LevelController> _levelController;

@@ -17,6 +17,7 @@
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/spin_obj.h"
+#include "game/effects/game_sounds.h"
 #include "game/player/rope_collision_handler.h"
 #include "game/ui/menu_manager.h"
 
@@ -24,9 +25,10 @@ namespace pulpline {
 
 namespace {
 
+// A paused game takes no steering and moves nothing.
 bool InPlay() {
     const GameManager* game = GameManager::instance();
-    return game && game->gameState() == GameState::Started;
+    return game && game->gameState() == GameState::Started && !game->paused();
 }
 
 }  // namespace
@@ -39,10 +41,13 @@ void PlayerController::Start() {
 }
 
 void PlayerController::Update() {
+    squeezing_ = false;
+    payOutSpeed_ = 0.0f;
     if (!InPlay()) return;
     UpdateDirection();
     UpdateRopeLength();
     UpdateAnimations();
+    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_);
 }
 
 void PlayerController::FixedUpdate() {
@@ -191,9 +196,12 @@ void PlayerController::AdaptRopeLength() {
     const float t = Mathf::Clamp01(Time::deltaTime() * stretchSpeed);
     const float newLength = Mathf::Clamp(rest + (target - rest) * t, minRopeLength, maxRopeLength);
     if (RopeCursor* c = cursor.get()) c->ChangeLength(newLength);
+    const float dt = Time::deltaTime();
+    payOutSpeed_ = dt > 0.0f ? (newLength - rest) / dt : 0.0f;
 
     const float ropeStrain = rest / current;
     lastStrain_ = ropeStrain;
+    squeezing_ = ropeStrain < squeezeTension;
     if (ropeMat) ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
     if (ropeStrain < squeezeTension) SqueezeFruits(ropeStrain);
 
