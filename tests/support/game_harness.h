@@ -49,6 +49,12 @@ class Thumb : public InputSource {
 
     void Sample(InputState& state, int, float) override {
         if (tap) {
+            // A finger on the joystick comes off before it taps.
+            if (down_) {
+                state.SetPointer(false, base);
+                down_ = false;
+                return;
+            }
             if (!tapping_) {
                 state.SetPointer(true, *tap);
                 tapping_ = true;
@@ -64,6 +70,9 @@ class Thumb : public InputSource {
         state.SetPointer(held, held && down_ ? base + direction * reach : base);
         down_ = held;
     }
+
+    // Whether the thumb is on the screen after the last frame.
+    bool held() const { return down_; }
 
   private:
     bool tapping_ = false;
@@ -88,7 +97,19 @@ class GameHarness {
     Thumb& thumb() { return thumb_; }
     const std::filesystem::path& dataDir() const { return dir_; }
 
-    void Frame() { rt_->Frame(1.0f / 60.0f); }
+    // Called after every frame (tests that watch the run frame by frame).
+    std::function<void()> afterFrame;
+
+    void Frame() {
+        rt_->Frame(1.0f / 60.0f);
+        if (afterFrame) afterFrame();
+    }
+    // The game quits and is launched again on the same data folder (its files kept).
+    void Relaunch() {
+        rt_->Quit();
+        rt_.reset();
+        Start();
+    }
     // Frames until `done` holds (true) or `maxFrames` pass (false).
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -142,9 +163,10 @@ class GameHarness {
         for (Button* b : rt_->scenes().FindObjectsOfType<Button>())
             if (b->gameObject()->name() == objectName) {
                 const Rect r = UiLayout::ScreenRect(*b->gameObject());
+                const bool held = thumb_.held();
                 thumb_.direction = {};
                 thumb_.tap = Vector2{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-                Run(3);
+                Run(held ? 4 : 3);
                 return true;
             }
         return false;
