@@ -22,6 +22,7 @@ namespace {
 constexpr float kTitleSize = 110.0f;
 constexpr float kLabelSize = 72.0f;
 const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};  // outline behind white text
+const Color kShadow{0.1f, 0.05f, 0.15f, 0.35f};  // the soft drop under every label
 
 GameObject* Element(const char* name, GameObject* parent) {
     GameObject* g = GameObject::Create(name, parent->transform());
@@ -50,6 +51,8 @@ Text* Label(const char* name, GameObject* parent, const std::string& value, floa
     t->bold = true;
     t->outlineColor = kInk;
     t->outlineWidth = size * 0.06f;
+    t->shadowColor = kShadow;
+    t->shadowOffset = size * 0.08f;
     return t;
 }
 

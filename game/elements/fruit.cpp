@@ -27,6 +27,9 @@ namespace pulpline {
 
 namespace {
 constexpr float kAfterBurstDelay = 0.15f;  // seconds between the burst and its splash / pop-up
+// Over the last stretch of a squeeze the fruit swells before it breaks: a scale pop of its mesh.
+constexpr float kPopFrom = 0.8f;   // squeeze progress where the swell begins
+constexpr float kPopScale = 0.25f;  // extra scale at the burst
 }
 
 void Fruit::Start() {
@@ -84,6 +87,10 @@ void Fruit::SqueezeFruit(const std::vector<int32_t>& colliderChildList, float ro
     renderer->SetBlendShapeWeight(0, squeezeShapeKeyValue * t);
     renderer->material()->SetColor("_BaseColor",
                                    Color::LerpUnclamped(normalTargetColor, squeezeTargetColor, t));
+    if (Transform* mesh = meshHolderTr.get(); mesh && !isGift) {
+        const float k = Mathf::Clamp01((t - kPopFrom) / std::max(explosionPercentage - kPopFrom, 1e-3f));
+        mesh->SetLocalScale(Vector3::one() * (1.0f + kPopScale * k * k));
+    }
 
     if (Transform* mesh = meshHolderTr.get()) {
         if (!hasMeshRest) {
@@ -161,6 +168,7 @@ void Fruit::ResetAndReturnFruitToPool() {
         r->material()->SetColor("_BaseColor", normalTargetColor);
     }
     transform()->SetLocalScale(Vector3::one());
+    if (Transform* mesh = meshHolderTr.get()) mesh->SetLocalScale(Vector3::one());
     gameObject()->SetActive(false);
     didSqueeze = false;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
+#include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
@@ -34,7 +35,14 @@ void MenuManager::Start() {
 }
 
 void MenuManager::Update() {
-    const GameManager* game = GameManager::instance();
+    GameManager* game = GameManager::instance();
+    // Escape (or the phone's back key) pauses and resumes too.
+    if (Input::GetKeyDown(KeyCode::Escape) && game) {
+        if (game->paused())
+            ResumeGame();
+        else
+            PauseGame();
+    }
     // The pause button shows only while pausing would be taken.
     if (GameObject* button = pauseButton.get()) {
         const bool show = game && game->CanPause();
@@ -214,8 +222,17 @@ void MenuManager::ToggleHaptics() {
 }
 
 void MenuManager::RefreshSettingsUI() {
-    if (TextLabel* t = soundText.get()) t->text = GameSettings::SoundOn() ? "Sound: On" : "Sound: Off";
-    if (TextLabel* t = hapticsText.get()) t->text = GameSettings::HapticsOn() ? "Haptics: On" : "Haptics: Off";
+    // A switched-off choice greys its button.
+    auto show = [](const Ref<TextLabel>& label, bool on, const char* onText, const char* offText) {
+        TextLabel* t = label.get();
+        if (!t) return;
+        t->text = on ? onText : offText;
+        if (const Transform* parent = t->transform()->parent())
+            if (Image* button = parent->gameObject()->GetComponent<Image>())
+                button->color = on ? Color::Rgb(90, 150, 240) : Color::Rgb(160, 160, 170);
+    };
+    show(soundText, GameSettings::SoundOn(), "Sound: On", "Sound: Off");
+    show(hapticsText, GameSettings::HapticsOn(), "Haptics: On", "Haptics: Off");
 }
 
 void MenuManager::ToggleFruitCollectPopUp(FruitType) {}
