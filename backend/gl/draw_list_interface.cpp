@@ -217,7 +217,8 @@ void DrawListBuilder::AddText(DrawList& out, const Font& font, const TextLabel& 
                 const Glyph& g = font.Find(cp, bold);
                 if (g.visible) {
                     const float x0 = x + g.x0 * scale + shift.x, x1 = x + g.x1 * scale + shift.x;
-                    const float y0 = baseline + g.y0 * scale + shift.y, y1 = baseline + g.y1 * scale + shift.y;
+                    const float y0 = baseline + g.y0 * scale + shift.y,
+                                y1 = baseline + g.y1 * scale + shift.y;
                     const Vector2 p00 = toScreen(x0, y0), p10 = toScreen(x1, y0), p11 = toScreen(x1, y1),
                                   p01 = toScreen(x0, y1);
                     auto v = [&](Vector2 p, float u, float vv) {

@@ -66,8 +66,9 @@ std::string Font::FindSystemFont(bool bold) {
 std::string Font::FindDisplayFont() {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("PULPLINE_FONT_DIR"); env && *env) dirs.emplace_back(env);
-    dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/TTF",
-                             "/usr/share/fonts/comfortaa", "/usr/local/share/fonts", "/fonts", "assets/fonts"});
+    dirs.insert(dirs.end(),
+                {"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/TTF", "/usr/share/fonts/comfortaa",
+                 "/usr/local/share/fonts", "/fonts", "assets/fonts"});
     for (const std::string& d : dirs) {
         const std::string path = d + "/Comfortaa-Bold.ttf";
         if (std::ifstream(path, std::ios::binary)) return path;

@@ -119,7 +119,7 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
     // on the floor for the rest of its life.
     bool landOnFloor = false;
     float floorHeight = 0.0f;
-    float drag = 0.0f;             // fraction of velocity lost per second
+    float drag = 0.0f;  // fraction of velocity lost per second
     // Over each particle's life its size goes from 1 to endSizeMultiplier x its start size and its
     // alpha from 1 to endAlphaMultiplier x its start alpha (linearly).
     float endSizeMultiplier = 1.0f;

@@ -67,9 +67,9 @@ std::unique_ptr<GameObject> BuildDebrisTemplate(FruitType type) {
     const Color flesh = Color::Lerp(colors.juice, Color::white(), 0.15f);
     kit::AddRenderer(root.get(), Mesh::Ellipsoid({0.11f, 0.07f, 0.09f}, 12, 8), kit::Mat("Flesh", flesh));
     // The skin in the fruit's own colours and pattern, so the pieces read as that fruit's.
-    kit::AddRenderer(kit::Child(root.get(), "Skin", {0, 0.045f, 0}),
-                     Mesh::Ellipsoid({0.105f, 0.035f, 0.085f}, 12, 6),
-                     kit::Mat("Skin", colors.body, colors.texture, colors.pattern, colors.patternScale * 0.5f, 0.55f));
+    kit::AddRenderer(
+        kit::Child(root.get(), "Skin", {0, 0.045f, 0}), Mesh::Ellipsoid({0.105f, 0.035f, 0.085f}, 12, 6),
+        kit::Mat("Skin", colors.body, colors.texture, colors.pattern, colors.patternScale * 0.5f, 0.55f));
     return root;
 }
 

@@ -470,9 +470,12 @@ std::shared_ptr<Mesh> BodyMesh(const FruitLook& l) {
                 for (int row = 0; row < kRows; ++row) {
                     const float polar = Mathf::PI * (0.14f + 0.72f * static_cast<float>(row) / (kRows - 1));
                     for (int i = 0; i < kPerRow; ++i) {
-                        const float az = 2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f * (row % 2)) / kPerRow;
-                        const Vector3 n{std::sin(polar) * std::cos(az), std::cos(polar), std::sin(polar) * std::sin(az)};
-                        const Vector3 p{n.x * l.a * 0.97f, h * 0.5f + n.y * h * 0.5f * 0.97f, n.z * l.b * 0.97f};
+                        const float az =
+                            2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f * (row % 2)) / kPerRow;
+                        const Vector3 n{std::sin(polar) * std::cos(az), std::cos(polar),
+                                        std::sin(polar) * std::sin(az)};
+                        const Vector3 p{n.x * l.a * 0.97f, h * 0.5f + n.y * h * 0.5f * 0.97f,
+                                        n.z * l.b * 0.97f};
                         // Turned so the bump's flat axis (y) points out of the skin.
                         const float pitch = std::acos(std::clamp(n.y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
                         kit::AddPart(*mesh, *Mesh::Ellipsoid({0.15f, 0.06f, 0.13f}, 10, 6), p,
@@ -527,10 +530,10 @@ void AddDecorations(const FruitLook& l, GameObject* meshHolder) {
             // On the curled ends, turned along them.
             const Vector3 tip = Vector3{l.a - 0.04f, h * 0.5f, 0} + BananaTipCurl(l.a, l.a);
             const Vector3 stalk = Vector3{-(l.a + 0.02f), h * 0.5f, 0} + BananaTipCurl(l.a, l.a);
-            kit::AddRenderer(kit::Child(meshHolder, "Tip", tip, {0, 40, -60}), Mesh::Cylinder(0.05f, 0.14f, 8),
-                             darkMat);
-            kit::AddRenderer(kit::Child(meshHolder, "Stalk", stalk, {0, -40, 60}), Mesh::Cylinder(0.06f, 0.2f, 8),
-                             stemMat);
+            kit::AddRenderer(kit::Child(meshHolder, "Tip", tip, {0, 40, -60}),
+                             Mesh::Cylinder(0.05f, 0.14f, 8), darkMat);
+            kit::AddRenderer(kit::Child(meshHolder, "Stalk", stalk, {0, -40, 60}),
+                             Mesh::Cylinder(0.06f, 0.2f, 8), stemMat);
             break;
         }
         case FruitType::Grape:
@@ -539,8 +542,10 @@ void AddDecorations(const FruitLook& l, GameObject* meshHolder) {
             break;
         case FruitType::PineApple: {
             // A tall crown of stiff blades in two tiers, darker outside, lighter in the middle.
-            static auto crownDark = kit::Mat("PineCrown", {0.16f, 0.5f, 0.18f}, TextureKind::None, Color::white(), 4, 0.5f);
-            static auto crownLight = kit::Mat("PineCrownInner", {0.35f, 0.72f, 0.25f}, TextureKind::None, Color::white(), 4, 0.5f);
+            static auto crownDark =
+                kit::Mat("PineCrown", {0.16f, 0.5f, 0.18f}, TextureKind::None, Color::white(), 4, 0.5f);
+            static auto crownLight =
+                kit::Mat("PineCrownInner", {0.35f, 0.72f, 0.25f}, TextureKind::None, Color::white(), 4, 0.5f);
             GameObject* crown = kit::Child(meshHolder, "Crown", {0, h - 0.06f, 0});
             const struct Tier {
                 int blades;
@@ -552,8 +557,9 @@ void AddDecorations(const FruitLook& l, GameObject* meshHolder) {
                     const float az = 360.0f * (static_cast<float>(i) + 0.5f * t) / tiers[t].blades;
                     GameObject* leaf = kit::Child(crown, "CrownLeaf", {}, {0, az, tiers[t].lean});
                     // A cone squashed flat: a blade.
-                    kit::AddRenderer(kit::Child(leaf, "Blade", {0, tiers[t].length * 0.5f, 0}, {}, {1.0f, 1.0f, 0.35f}),
-                                     Mesh::Cone(tiers[t].width, tiers[t].length, 8), *tiers[t].mat);
+                    kit::AddRenderer(
+                        kit::Child(leaf, "Blade", {0, tiers[t].length * 0.5f, 0}, {}, {1.0f, 1.0f, 0.35f}),
+                        Mesh::Cone(tiers[t].width, tiers[t].length, 8), *tiers[t].mat);
                 }
             break;
         }

@@ -21,7 +21,7 @@ namespace {
 // Canvas units: the canvas is 1080 wide and at least 1920 tall.
 constexpr float kTitleSize = 110.0f;
 constexpr float kLabelSize = 72.0f;
-const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};  // outline behind white text
+const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};    // outline behind white text
 const Color kShadow{0.1f, 0.05f, 0.15f, 0.35f};  // the soft drop under every label
 
 GameObject* Element(const char* name, GameObject* parent) {
@@ -195,7 +195,8 @@ MenuManager* BuildMenus() {
 
     // Pause and settings panels, over the gameplay and menu panels.
     GameObject* pause = CardPanel("PausePanel", canvasObject, "Paused");
-    MakeButton("ResumeButton", pause, "Resume", Color::Rgb(90, 200, 110), {0.5f, 0.55f}, &MenuManager::ResumeGame);
+    MakeButton("ResumeButton", pause, "Resume", Color::Rgb(90, 200, 110), {0.5f, 0.55f},
+               &MenuManager::ResumeGame);
     MakeButton("RestartButton", pause, "Restart", Color::Rgb(255, 120, 70), {0.5f, 0.445f},
                &MenuManager::RestartLevel);
     MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
@@ -207,7 +208,8 @@ MenuManager* BuildMenus() {
                &MenuManager::ToggleSound, &soundText);
     MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.445f},
                &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.34f}, &MenuManager::CloseSettings);
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
+               &MenuManager::CloseSettings);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
     auto* menus = menusObject->AddComponent<MenuManager>();

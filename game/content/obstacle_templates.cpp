@@ -13,11 +13,11 @@
 #include "engine/render/particle_system.h"
 #include "game/content/content_kit.h"
 #include "game/core/text_resources.h"
+#include "game/effects/flame_flicker.h"
 #include "game/elements/bomb_controller.h"
 #include "game/elements/crab_hand_controller.h"
 #include "game/elements/obstacle.h"
 #include "game/elements/scissors_controller.h"
-#include "game/effects/flame_flicker.h"
 #include "game/elements/spin_obj.h"
 
 namespace pulpline {
@@ -99,12 +99,14 @@ void AddFlameShape(GameObject* parent, float length, float radius) {
         const char* name;
         float length, radius;
         const std::shared_ptr<Material>* mat;
-    } layers[] = {{"FlameOuter", 1.0f, 1.0f, &outer}, {"FlameMiddle", 0.72f, 0.68f, &middle},
+    } layers[] = {{"FlameOuter", 1.0f, 1.0f, &outer},
+                  {"FlameMiddle", 0.72f, 0.68f, &middle},
                   {"FlameCore", 0.42f, 0.38f, &core}};
     for (int i = 0; i < 3; ++i) {
         GameObject* g = kit::Child(parent, layers[i].name);
         auto* r = kit::AddRenderer(
-            g, Tongue(length * layers[i].length, radius * layers[i].radius, length * 0.18f * layers[i].length),
+            g,
+            Tongue(length * layers[i].length, radius * layers[i].radius, length * 0.18f * layers[i].length),
             *layers[i].mat);
         r->castShadows = false;
         auto* flicker = g->AddComponent<FlameFlicker>();
@@ -114,8 +116,10 @@ void AddFlameShape(GameObject* parent, float length, float radius) {
     // Licks: short tongues leaning out of the body of the flame.
     for (int i = 0; i < 4; ++i) {
         const float az = 90.0f * static_cast<float>(i) + 45.0f;
-        GameObject* g = kit::Child(parent, "FlameLick", {0, length * (0.18f + 0.1f * (i % 2)), 0}, {0, az, 22.0f});
-        auto* r = kit::AddRenderer(g, Tongue(length * 0.45f, radius * 0.45f, length * 0.08f), i % 2 ? middle : outer);
+        GameObject* g =
+            kit::Child(parent, "FlameLick", {0, length * (0.18f + 0.1f * (i % 2)), 0}, {0, az, 22.0f});
+        auto* r = kit::AddRenderer(g, Tongue(length * 0.45f, radius * 0.45f, length * 0.08f),
+                                   i % 2 ? middle : outer);
         r->castShadows = false;
         auto* flicker = g->AddComponent<FlameFlicker>();
         flicker->phase = 1.1f + 0.53f * static_cast<float>(i);
@@ -374,7 +378,8 @@ void BuildCrabHand(GameObject* root, Obstacle* o) {
     GameObject* claw = kit::Child(arm, "Claw", {0, 0, 0.85f});
     // A big swollen hand, then two curved fingers with dark tips and teeth along their inner edges.
     Part(claw, "Palm", Mesh::Ellipsoid({0.34f, 0.25f, 0.36f}, 20, 12), p.crab, {0, 0, -0.02f});
-    static const auto tipMat = kit::Mat("ClawTip", {0.18f, 0.08f, 0.06f}, TextureKind::None, Color::white(), 4, 0.7f);
+    static const auto tipMat =
+        kit::Mat("ClawTip", {0.18f, 0.08f, 0.06f}, TextureKind::None, Color::white(), 4, 0.7f);
     static const auto toothMat = kit::Mat("ClawTooth", {1.0f, 0.88f, 0.75f});
     GameObject* pincers[2];
     for (int side = 0; side < 2; ++side) {
@@ -391,7 +396,8 @@ void BuildCrabHand(GameObject* root, Obstacle* o) {
             const float z = 0.18f + 0.12f * static_cast<float>(t);
             const float u = z / length;
             Part(pincer, "Tooth", Mesh::Cone(0.035f, 0.08f, 6), toothMat,
-                 {inward * (kFinger * (1.0f - 0.78f * u * u) + 2.0f * kFinger * u * u), 0, z}, {0, 0, -inward * 90.0f});
+                 {inward * (kFinger * (1.0f - 0.78f * u * u) + 2.0f * kFinger * u * u), 0, z},
+                 {0, 0, -inward * 90.0f});
         }
         Box(pincer, {0, -0.1f, 0.27f}, {0.2f, 0.36f, 0.55f});
         pincers[side] = pincer;

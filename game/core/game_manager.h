@@ -8,8 +8,8 @@
 // object, set its fields, then activate it, so creation sees the scene's values.
 #pragma once
 
-#include "game/core/game_state.h"
 #include "engine/object/ref.h"
+#include "game/core/game_state.h"
 #include "game/core/mono_singleton.h"
 
 namespace pulpline {

@@ -23,7 +23,8 @@ void LevelController::Start() {
         camera->UpdateCameraForLevel(cameraLevelConfig, mainLightIntensity);
 
     std::shared_ptr<Material> ropeMaterial, floorMaterial;
-    if (ThemeManager* themes = ThemeManager::instance()) themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
+    if (ThemeManager* themes = ThemeManager::instance())
+        themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
     if (floorMesh) floorMesh->sharedMaterial = floorMaterial;
     if (ropeMesh) ropeMesh->sharedMaterial = ropeMaterial;
     if (gearRopeMesh) gearRopeMesh->sharedMaterial = ropeMaterial;

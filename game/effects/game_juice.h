@@ -28,7 +28,7 @@ class GameJuice : public Cloneable<GameJuice> {
     float burstShakeSeconds = 0.22f;
     float cutShake = 0.2f;
     float cutShakeSeconds = 0.45f;
-    float comboWindow = 0.5f;    // seconds between two bursts that make a combo
+    float comboWindow = 0.5f;  // seconds between two bursts that make a combo
     float pulsesPerSecond = 3.0f;
     float pulseGlow = 0.6f;  // the glow's peak, as a share of the tension colour
 

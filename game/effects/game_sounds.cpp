@@ -38,7 +38,8 @@ void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension
     s->payOut_ = std::isfinite(payOutSpeed) ? payOutSpeed : 0.0f;
     s->squeezing_ = squeezing;
     // How far below the squeeze tension the strain is, over the usual squeezing range.
-    s->strainExcess_ = std::isfinite(strain) ? std::clamp((squeezeTension - strain) / 0.25f, 0.0f, 1.0f) : 0.0f;
+    s->strainExcess_ =
+        std::isfinite(strain) ? std::clamp((squeezeTension - strain) / 0.25f, 0.0f, 1.0f) : 0.0f;
 }
 
 void GameSounds::FruitSqueezed(float progress) {
@@ -126,10 +127,9 @@ void GameSounds::PlayLater(SoundId sound, float delay, float volume, float pitch
 }
 
 void GameSounds::OnEnable() {
-    static constexpr SoundId kLoopSounds[kLoopCount] = {SoundId::RopePayOut,  SoundId::RopeCreak,
-                                                       SoundId::FruitSquish, SoundId::BombFuse,
-                                                       SoundId::CutterWhirr, SoundId::CutterWhirr,
-                                                       SoundId::Flame};
+    static constexpr SoundId kLoopSounds[kLoopCount] = {
+        SoundId::RopePayOut,  SoundId::RopeCreak,   SoundId::FruitSquish, SoundId::BombFuse,
+        SoundId::CutterWhirr, SoundId::CutterWhirr, SoundId::Flame};
     for (int i = 0; i < kLoopCount; ++i) {
         loops_[i] = Loop{};
         loops_[i].sound = kLoopSounds[i];
@@ -215,7 +215,9 @@ void GameSounds::LateUpdate() {
     squish.target = squish_ >= 0.0f ? 0.55f + 0.45f * squish_ : 0.0f;
     squish.pitch = 0.9f + 0.35f * std::max(squish_, 0.0f);
     // One loop per kind, a little louder for each more of them.
-    auto byCount = [](int n) { return n > 0 ? std::min(1.0f, 0.7f + 0.15f * static_cast<float>(n - 1)) : 0.0f; };
+    auto byCount = [](int n) {
+        return n > 0 ? std::min(1.0f, 0.7f + 0.15f * static_cast<float>(n - 1)) : 0.0f;
+    };
     loops_[kFuse].target = byCount(running_[static_cast<int>(ObstacleType::Bomb)]);
     loops_[kWhirr].target = byCount(running_[static_cast<int>(ObstacleType::Cutter)]);
     loops_[kSpikes].target = byCount(running_[static_cast<int>(ObstacleType::SpikeRotator)]) * 0.8f;

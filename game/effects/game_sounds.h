@@ -31,8 +31,8 @@ class GameSounds : public Cloneable<GameSounds> {
   public:
     // Rope units a second of pay-out that click at the ratchet's baked rate (14 a second).
     float ratchetSpeedPerRate = 2.4f;
-    float splashDelay = 0.04f;  // seconds after the pop
-    float patterDelay = 0.45f;  // seconds after the pop: the pieces land
+    float splashDelay = 0.04f;    // seconds after the pop
+    float patterDelay = 0.45f;    // seconds after the pop: the pieces land
     float loopFadeSpeed = 12.0f;  // loop volumes follow their targets at this rate (per second)
 
     // The live instance of the loaded scene, or null.

@@ -28,9 +28,9 @@ namespace pulpline {
 namespace {
 constexpr float kAfterBurstDelay = 0.15f;  // seconds between the burst and its splash / pop-up
 // Over the last stretch of a squeeze the fruit swells before it breaks: a scale pop of its mesh.
-constexpr float kPopFrom = 0.8f;   // squeeze progress where the swell begins
+constexpr float kPopFrom = 0.8f;    // squeeze progress where the swell begins
 constexpr float kPopScale = 0.25f;  // extra scale at the burst
-}
+}  // namespace
 
 void Fruit::Start() {
     fruitRigidBody = GetComponent<Rigidbody>();

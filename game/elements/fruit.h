@@ -18,8 +18,8 @@
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
-#include "game/elements/element_records.h"
 #include "game/core/level_controller.h"
+#include "game/elements/element_records.h"
 
 namespace pulpline {
 

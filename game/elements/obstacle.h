@@ -8,8 +8,8 @@
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
-#include "game/core/obstacle_type.h"
 #include "game/core/level_controller.h"
+#include "game/core/obstacle_type.h"
 
 namespace pulpline {
 

@@ -14,10 +14,10 @@
 #include "engine/scene/time.h"
 #include "engine/ui/floating_joystick.h"
 #include "game/core/game_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/spin_obj.h"
-#include "game/effects/game_sounds.h"
 #include "game/player/rope_collision_handler.h"
 #include "game/ui/menu_manager.h"
 
@@ -162,7 +162,8 @@ void PlayerController::InitPlayer(float _maxRopeLength, std::shared_ptr<Material
     if (Rope* r = rope.get()) {
         r->maxLength = std::max(r->maxLength, maxRopeLength);
         if (r->built())
-            r->simulation().Reserve(static_cast<int>(std::ceil(maxRopeLength / r->simulation().settings().spacing)) + 4);
+            r->simulation().Reserve(
+                static_cast<int>(std::ceil(maxRopeLength / r->simulation().settings().spacing)) + 4);
     }
     UpdateRopeColor(ropeMat ? ropeMat->color() : normalColor);
 }
@@ -202,7 +203,8 @@ void PlayerController::AdaptRopeLength() {
     const float ropeStrain = rest / current;
     lastStrain_ = ropeStrain;
     squeezing_ = ropeStrain < squeezeTension;
-    if (ropeMat) ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
+    if (ropeMat)
+        ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
     if (ropeStrain < squeezeTension) SqueezeFruits(ropeStrain);
 
     if (SpinObj* gear = baseGear.get()) {
@@ -218,7 +220,8 @@ void PlayerController::SqueezeFruits(float ropeStrain) {
     ElementsManager* elements = elementsManager.get();
     if (!handler || !elements) return;
     for (const auto& [holderId, children] : handler->GetCurrentCollidedObjectsWithParents())
-        if (Fruit* fruit = elements->GetFruitComponentForID(holderId)) fruit->SqueezeFruit(children, ropeStrain);
+        if (Fruit* fruit = elements->GetFruitComponentForID(holderId))
+            fruit->SqueezeFruit(children, ropeStrain);
 }
 
 }  // namespace pulpline

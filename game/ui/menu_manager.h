@@ -49,7 +49,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<TextLabel> headerText;  // the meter's percentage
     Ref<TextLabel> buttonText;  // "Next" or "Collect"
     Ref<GameObject> tutorialPanel;
-    Ref<TextLabel> levelTMP;  // "Level {0}"
+    Ref<TextLabel> levelTMP;        // "Level {0}"
     Ref<GameObject> pauseButton;    // on the gameplay panel, shown while the level can pause
     Ref<GameObject> pausePanel;     // shown while paused
     Ref<GameObject> settingsPanel;  // over the pause or the menu panel

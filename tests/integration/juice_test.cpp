@@ -58,7 +58,8 @@ TEST(JuiceTest, TwoBurstsWithinHalfASecondShowACombo) {
     ASSERT_TRUE(game.WaitForPlay());
     auto shownTexts = [&] {
         std::multiset<std::string> texts;
-        for (AnimatedTextEffectController* fx : game.rt().scenes().FindObjectsOfType<AnimatedTextEffectController>())
+        for (AnimatedTextEffectController* fx :
+             game.rt().scenes().FindObjectsOfType<AnimatedTextEffectController>())
             if (fx->isAnimating() && fx->label()) texts.insert(fx->label()->text);
         return texts;
     };

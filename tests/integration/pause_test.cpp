@@ -230,7 +230,8 @@ TEST(PauseTest, ALevelThatHasEndedStaysEnded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameHarness game({{"000.json", c.level}}, std::string("pause_ended_") + (c.name[0] == 'g' ? "gift" : c.name));
+        GameHarness game({{"000.json", c.level}},
+                         std::string("pause_ended_") + (c.name[0] == 'g' ? "gift" : c.name));
         ASSERT_TRUE(game.WaitForPlay());
         GameManager* gm = Find<GameManager>();
         EXPECT_TRUE(gm->CanPause());

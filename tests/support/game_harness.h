@@ -23,8 +23,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/rope/rope.h"
 #include "engine/scene/runtime.h"
-#include "engine/ui/floating_joystick.h"
 #include "engine/ui/button.h"
+#include "engine/ui/floating_joystick.h"
 #include "engine/ui/ui_layout.h"
 #include "game/content/game_scenes.h"
 #include "game/core/game_manager.h"
@@ -197,7 +197,8 @@ class GameHarness {
             for (const auto& e : errors) ADD_FAILURE() << e;
         rt_ = std::make_unique<Runtime>();
         rt_->SetPrefs(std::make_unique<Prefs>(dir_ / "prefs.json"));
-        rt_->Service<Analytics>().AddTransport(std::make_unique<JsonLinesTransport>(dir_ / "analytics.jsonl"));
+        rt_->Service<Analytics>().AddTransport(
+            std::make_unique<JsonLinesTransport>(dir_ / "analytics.jsonl"));
         rt_->SetInputSource(&thumb_);
         GamePaths paths{dir_.string(), PULPLINE_ASSET_DIR, levels, themes};
         RegisterGameScenes(rt_->scenes(), paths);

@@ -152,7 +152,7 @@ TEST(GameSoundsTest, ACutSnapsTheRopeWithAStrongPulseAndTheObstacleAnswers) {
 
 TEST(GameSoundsTest, RunningObstaclesHoldTheirLoopsAndACrabClacksAsItStrikes) {
     const std::string level = LevelJson(0, R"([{"type": "Orange", "position": [0, 0, 1.5], "scale": 1.0}])",
-                                         R"([{"type": "Bomb", "position": [-5.5, 0, 6], "scale": 1.0},
+                                        R"([{"type": "Bomb", "position": [-5.5, 0, 6], "scale": 1.0},
                                              {"type": "Cutter", "position": [-2.5, 0, 7], "scale": 1.0},
                                              {"type": "Flamethrower", "position": [2.5, 0, 7], "scale": 1.0},
                                              {"type": "CrabHand", "position": [5.5, 0, 6], "scale": 1.0}])");

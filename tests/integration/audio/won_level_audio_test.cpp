@@ -50,8 +50,8 @@ TEST(WonLevelAudioTest, TheScriptedWinSoundsSilentQuietLoudAndNeverClips) {
     constexpr int kFrames = 1200;  // 20 s: the win at about 11 s, then quiet
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--headless", "--frames", std::to_string(kFrames), "--report", "--input", script,
-                              "--audio-out", wav.string(), "--data-dir", (dir / "data").string()},
+    ASSERT_TRUE(ParseOptions({"--headless", "--frames", std::to_string(kFrames), "--report", "--input",
+                              script, "--audio-out", wav.string(), "--data-dir", (dir / "data").string()},
                              o, error))
         << error;
     std::ostringstream out;
