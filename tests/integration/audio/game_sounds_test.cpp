@@ -114,6 +114,28 @@ TEST(GameSoundsTest, AWonLevelRatchetsCreaksSquishesThenPopsSplashesPattersAndPl
     EXPECT_EQ(LoopVoices(game.rt().Service<Audio>()), 0);
 }
 
+TEST(GameSoundsTest, AGiftOpensWithItsOwnSoundAndTheFanfare) {
+    const std::string gift =
+        LevelJson(0, R"([{"type": "Gift", "position": [0, 0, 1.5], "scale": 1.0}])", "[]", 9.0f, true);
+    GameHarness game({{"000.json", gift}});
+    RecordingAudioBackend& rec = Record(game);
+    ASSERT_TRUE(game.WaitForPlay());
+    const LevelController* level = FindObjectOfType<LevelController>();
+    int openedAt = -1;
+    game.afterFrame = [&] {
+        if (openedAt < 0 && level->squeezedObjectCount > 0) openedAt = game.rt().time().frameCount;
+    };
+    WrapAndPull(game, {0, 0, 1.5f}, 1.35f);
+    game.Run(60);
+    ASSERT_GT(openedAt, 0);
+    EXPECT_EQ(FramesOf(rec, SoundId::GiftOpen), std::vector<int>{openedAt});
+    EXPECT_EQ(FramesOf(rec, SoundId::WinFanfare), std::vector<int>{openedAt});
+    EXPECT_TRUE(FramesOf(rec, SoundId::BurstPop).empty()) << "a gift opens, it does not burst";
+    ASSERT_EQ(rec.haptics.size(), 1u);
+    EXPECT_EQ(rec.haptics[0].pulse, HapticPulse::Light);
+    EXPECT_FALSE(AnyLoopHeld()) << "the level has ended, though the game stays started";
+}
+
 TEST(GameSoundsTest, ACutSnapsTheRopeWithAStrongPulseAndTheObstacleAnswers) {
     struct Case {
         const char* type;
