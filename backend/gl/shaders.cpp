@@ -197,7 +197,7 @@ void main() {
         float specular = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
         // A soft rim light on edges that face up and away, so round things stand off the floor.
         float edge = 1.0 - max(dot(n, v), 0.0);
-        float rim = pow(edge, 3.0) * 0.22 + smoothstep(0.45, 1.0, edge) * 0.45 * clamp(n.y + 0.6, 0.0, 1.0);
+        float rim = pow(edge, 3.0) * 0.22 + smoothstep(0.62, 1.0, edge) * 0.4 * clamp(n.y + 0.6, 0.0, 1.0);
         vec3 specColor = mix(vec3(1.0), base, metallic);
         color = base * (hemi + uLightColor * diffuse * visible * 0.85) * (1.0 - 0.5 * metallic) +
                 specColor * uLightColor * specular * visible + hemi * rim * (1.0 - 0.5 * metallic);
