@@ -27,13 +27,16 @@ set_target_properties(pulpline_bake_font PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
                                                     CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
 
 set(PULPLINE_FONT_DIR /usr/share/fonts/truetype/dejavu)
+# The interface's bold text is the rounded display face, as on the desktop; DejaVu fills its gaps.
+set(PULPLINE_DISPLAY_FONT /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
 set(PULPLINE_ATLAS ${PULPLINE_WEB_PACKAGE}/fonts/pulpline-font.atlas)
 add_custom_command(
   OUTPUT ${PULPLINE_ATLAS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PULPLINE_WEB_PACKAGE}/fonts
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pulpline_bake_font> ${PULPLINE_FONT_DIR}/DejaVuSans.ttf
-          ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf ${PULPLINE_ATLAS}
+          ${PULPLINE_DISPLAY_FONT} ${PULPLINE_ATLAS} ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf
   DEPENDS pulpline_bake_font ${PULPLINE_FONT_DIR}/DejaVuSans.ttf ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf
+          ${PULPLINE_DISPLAY_FONT}
   COMMENT "Baking the font atlas"
   VERBATIM)
 
