@@ -1,7 +1,8 @@
 // Fuzzes the level file reader. Whatever the bytes, ParseLevel either lists problems or takes the level,
 // and says which by its result alone:
 // - refused: at least one and at most 101 lines (100 problems and the line counting the rest), each one
-//   line of the documented "FILE: FIELD: expected ..., found ..." form;
+//   printable line (no control characters, well-formed UTF-8: the document's own text is shown
+//   escaped) of the documented "FILE: FIELD: expected ..., found ..." form;
 // - taken: no line, every layout rule holds when checked pair by pair (the reader finds overlaps
 //   through a grid), and the level written back out as JSON is taken again as the very same level.
 // The same bytes as the only file of a level set (one input in 16) go through the loader's own file
@@ -38,9 +39,31 @@ using pulpline::Vector3;
         }                                                                                        \
     } while (0)
 
-// One line "LABEL: FIELD: expected WHAT, found WHAT", FIELD and the expectation not empty.
+// Safe to print as one line of a terminal: well-formed UTF-8 without control characters (C0, DEL, C1).
+bool Printable(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80           ? 0
+                          : (c >> 5) == 0x6  ? 1
+                          : (c >> 4) == 0xE  ? 2
+                          : (c >> 3) == 0x1E ? 3
+                                             : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+        std::uint32_t point = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// One printable line "LABEL: FIELD: expected WHAT, found WHAT", FIELD and the expectation not empty.
 bool ProblemLine(const std::string& line, const std::string& label) {
-    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) return false;
+    if (!Printable(line)) return false;
     if (line.compare(0, label.size() + 2, label + ": ") != 0) return false;
     const size_t field = label.size() + 2;
     const size_t expected = line.find(": expected ", field);
