@@ -16,6 +16,7 @@
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/floating_joystick.h"
 #include "game/content/game_scenes.h"
 #include "game/core/level_file.h"
 #include "game/core/theme_file.h"
@@ -33,6 +34,10 @@ namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 
+nlohmann::json Pair(Vector2 v) { return nlohmann::json::array({v.x, v.y}); }
+
+}  // namespace
+
 nlohmann::json BuildReport(Runtime& rt) {
     nlohmann::json report;
     report["frames"] = rt.time().frameCount;
@@ -41,13 +46,18 @@ nlohmann::json BuildReport(Runtime& rt) {
     nlohmann::json loads = nlohmann::json::array();
     for (const SceneLoad& l : rt.scenes().loads()) loads.push_back({{"scene", l.scene}, {"at", l.at}});
     report["sceneLoads"] = loads;
+    // Screen pixels, origin bottom-left: where the thumb landed, where the knob is, the deflection.
+    const FloatingJoystick* stick = rt.scenes().FindObjectOfType<FloatingJoystick>();
+    report["joystick"] = stick ? nlohmann::json{{"pressed", stick->isPressed()},
+                                                {"base", Pair(stick->basePosition())},
+                                                {"knob", Pair(stick->knobPosition())},
+                                                {"direction", Pair(stick->Direction())}}
+                               : nlohmann::json();
     FillGameReport(report);
     return report;
 }
 
-}  // namespace
-
-int RunGame(const Options& o, std::ostream& out) {
+int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     Log::SetVerbose(o.verbose);
     // Levels and themes first: a refused set ends the run before the data directory, the saved
     // progress or the analytics are touched.
@@ -79,8 +89,11 @@ int RunGame(const Options& o, std::ostream& out) {
     config.screenHeight = o.screenHeight;
     Runtime rt(config);
     rt.SetPrefs(std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json"));
-    rt.Service<Analytics>().AddTransport(
-        std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
+    if (std::unique_ptr<AnalyticsTransport> transport = setup.analytics ? setup.analytics(dataDir) : nullptr)
+        rt.Service<Analytics>().AddTransport(std::move(transport));
+    else
+        rt.Service<Analytics>().AddTransport(
+            std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
 
     ScriptedInput script;
     if (!o.inputScript.empty()) {

@@ -447,6 +447,8 @@ void Prefs::Save() {
                      "); progress is kept in memory only.");
     }
     lastSaveOk_ = ok || memoryOnly_;
+    // Only an actual write is reported (the browser build stores the file then).
+    if (savedHook_ && !memoryOnly_) savedHook_(ok);
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {

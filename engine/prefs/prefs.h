@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ class Prefs {
     bool lastSaveOk() const { return lastSaveOk_; }
     // True when a corrupt file could not be set aside: it is left alone and nothing is written this run.
     bool memoryOnly() const { return memoryOnly_; }
+    // Called after every write to the file with its outcome (the browser build stores the file then).
+    void SetSavedHook(std::function<void(bool ok)> hook) { savedHook_ = std::move(hook); }
 
   private:
     void Load();
@@ -54,6 +57,7 @@ class Prefs {
     bool clearPending_ = false;
     bool lastSaveOk_ = true;
     bool memoryOnly_ = false;
+    std::function<void(bool)> savedHook_;
 };
 
 }  // namespace pulpline

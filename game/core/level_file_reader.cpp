@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +98,8 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
         Frame& top = frames_.back();
-        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), Escaped(k)));
+        if (top.value->contains(k))
+            duplicates.push_back(Join(PathHere(), Escaped(Shorten(k, kMaxShownChars))));
         top.key = std::move(k);
         return true;
     }
@@ -114,7 +116,9 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return false;
     }
 
+    static constexpr size_t kMaxDepth = 32;
     std::vector<std::string> duplicates;  // paths of fields given more than once
+    std::optional<std::string> tooDeep;   // where the nesting went past kMaxDepth
     size_t errorPosition = 0;
     std::string errorToken, errorText, errorField;
     int errorId = 0;
@@ -141,6 +145,11 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return true;
     }
     bool Open(json v) {
+        // Nothing in a data file nests deeply; a document that does is refused before it costs.
+        if (frames_.size() >= kMaxDepth) {
+            tooDeep = PathOfNextValue();
+            return false;
+        }
         json* slot = Slot();
         *slot = std::move(v);
         frames_.push_back(Frame{slot, 0, {}});
@@ -156,16 +165,21 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         std::string path;
         for (size_t i = 1; i < frames_.size(); ++i) {
             const Frame& parent = frames_[i - 1];
-            path = parent.value->is_array() ? LevelFileReader::Index(path, parent.count - 1)
-                                            : LevelFileReader::Join(path, Escaped(parent.key));
+            if (parent.value->is_array()) {
+                path += "[" + std::to_string(parent.count - 1) + "]";
+            } else {
+                if (!path.empty()) path += '.';
+                path += Escaped(Shorten(parent.key, kMaxShownChars));
+            }
         }
         return path;
     }
     std::string PathOfNextValue() const {
         if (frames_.empty()) return "";
         const Frame& top = frames_.back();
-        return top.value->is_array() ? LevelFileReader::Index(PathHere(), top.count)
-                                     : LevelFileReader::Join(PathHere(), Escaped(top.key));
+        return top.value->is_array()
+                   ? LevelFileReader::Index(PathHere(), top.count)
+                   : LevelFileReader::Join(PathHere(), Escaped(Shorten(top.key, kMaxShownChars)));
     }
     static std::string Join(const std::string& path, const std::string& key) {
         return LevelFileReader::Join(path, key);
@@ -212,6 +226,12 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder);
     for (const std::string& path : builder.duplicates) Problem(path, "each field once", "it more than once");
     if (ok) return true;
+    if (builder.tooDeep) {
+        Problem(*builder.tooDeep,
+                "at most " + std::to_string(DocumentBuilder::kMaxDepth) + " levels of nesting", "deeper");
+        root = json();
+        return false;
+    }
     // Line and column of the last character read, counted as the parser counts them.
     const size_t end = std::min(builder.errorPosition, text.size());
     size_t line = 1, lineStart = 0;
@@ -313,6 +333,7 @@ const json* LevelFileReader::Field(const json& obj, const std::string& path, std
 
 static std::string IntExpectation(long long min, long long max) {
     if (min == max) return std::to_string(min);
+    if (min <= std::numeric_limits<int>::min() && max >= std::numeric_limits<int>::max()) return "an integer";
     if (max >= std::numeric_limits<int>::max()) return "an integer >= " + std::to_string(min);
     return "an integer from " + std::to_string(min) + " to " + std::to_string(max);
 }
@@ -350,13 +371,17 @@ bool LevelFileReader::IntValue(const json& v, const std::string& path, long long
 }
 
 bool LevelFileReader::NumberValue(const json& v, const std::string& path, float min, float max, float& out) {
+    // Compared as the float the game keeps, so 0.1 in a file meets a lower limit of 0.1f; NaN (not
+    // a number at all) fails every comparison.
     const double d = v.is_number() ? v.get<double>() : std::numeric_limits<double>::quiet_NaN();
-    // NaN fails both comparisons, so anything not a number is refused here too.
-    if (!(d >= min && d <= max)) {
+    const float f = std::fabs(d) <= std::numeric_limits<float>::max()
+                        ? static_cast<float>(d)
+                        : std::numeric_limits<float>::quiet_NaN();
+    if (!(f >= min && f <= max)) {
         Problem(path, NumberExpectation(min, max), Describe(v));
         return false;
     }
-    out = static_cast<float>(d);
+    out = f;
     return true;
 }
 
@@ -453,8 +478,12 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
         errors.push_back(label + ": " + field + ": expected " + expected + ", found " + found);
         return false;
     };
-    // Opened without blocking and checked on the open descriptor, so a pipe or device put in a
-    // file's place is never read.
+    // Anything but a regular file is refused before it is opened (opening a device can act on it);
+    // the open is non-blocking and checked again on the descriptor, in case the path changed since.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) return problem("file", "a readable file", std::strerror(errno));
+    if (!S_ISREG(before.st_mode))
+        return problem("file", "a regular file", S_ISDIR(before.st_mode) ? "a folder" : "a special file");
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("file", "a readable file", std::strerror(errno));
     struct Closer {

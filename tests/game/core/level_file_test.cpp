@@ -82,13 +82,19 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     EXPECT_EQ(level.obstacles[0].type, ObstacleType::Bomb);
     EXPECT_FLOAT_EQ(level.obstacles[0].scale, 1.0f);
 
-    // Every optional field given, fireworks in order; fruits may be empty, obstacles may be left out.
+    // Fruits may be empty.
+    json empty = BaseLevel();
+    empty["fruits"] = json::array();
+    ASSERT_EQ(Parse(empty.dump(), &level), std::vector<std::string>{});
+    EXPECT_TRUE(level.fruits.empty());
+
+    // Every optional field given, fireworks in order; obstacles may be left out.
     json full = BaseLevel();
     full["gift"] = false;
     full["giftId"] = 2;
     full["endDelay"] = 0;
     full["light"] = 2;
-    full["fruits"] = json::array();
+    full["fruits"] = json::parse(R"([{ "type": "Blackberry", "position": [0, 0, 0], "scale": 0.1 }])");
     full.erase("obstacles");
     full["fireworks"] = json::parse(R"([{ "position": [-3, 0, 6], "rotation": [-90, 0, 0] },
                                          { "position": [3, 0, 6], "rotation": [-90, 0, 0] }])");
@@ -96,7 +102,8 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     EXPECT_EQ(level.giftId, 2);
     EXPECT_FLOAT_EQ(level.endDelay, 0.0f);
     EXPECT_FLOAT_EQ(level.light, 2.0f);
-    EXPECT_TRUE(level.fruits.empty());
+    ASSERT_EQ(level.fruits.size(), 1u);
+    EXPECT_FLOAT_EQ(level.fruits[0].scale, 0.1f);  // the lower limit itself, as a file writes it
     EXPECT_TRUE(level.obstacles.empty());
     ASSERT_EQ(level.fireworks.size(), 2u);
     // The flamethrower's flame turned away from the orange leaves it clear.
@@ -149,6 +156,7 @@ std::vector<BadLevel> BadLevels() {
          [](json& l) { l["giftId"] = -2; },
          {"giftId: expected an integer >= -1, found -2"}},
         {"WrongType", [](json& l) { l["gift"] = "yes"; }, {"gift: expected true or false, found \"yes\""}},
+        {"ThemeAsText", [](json& l) { l["theme"] = "1"; }, {"theme: expected an integer, found \"1\""}},
         {"NameTooLong",
          [](json& l) { l["name"] = std::string(81, 'a'); },
          {"name: expected a text of at most 80 characters, found \"" + std::string(40, 'a') + "...\""}},
@@ -315,6 +323,15 @@ TEST(LevelFileTest, TextThatIsNotAValidDocumentIsRefusedWithItsPlace) {
         for (const std::string& line : c.lines) expected.push_back(std::string(kFile) + ": " + line);
         EXPECT_EQ(Parse(c.text), expected);
     }
+}
+
+TEST(LevelFileTest, DeepNestingIsRefusedWithoutReadingOn) {
+    // A megabyte of brackets must cost neither time nor stack.
+    const std::string text = "{\"format\": 1, \"camera\": " + std::string(1 << 20, '[');
+    std::string path = "camera";
+    for (int i = 0; i < 31; ++i) path += "[0]";
+    EXPECT_EQ(Parse(text), std::vector<std::string>{std::string(kFile) + ": " + path +
+                                                    ": expected at most 32 levels of nesting, found deeper"});
 }
 
 TEST(LevelFileTest, ProblemsBeyondTheLimitAreCountedInOneLine) {
