@@ -5,7 +5,7 @@
 // that a browser without WebGL 2 gets a message. It measures what the page loads, the time to its
 // first drawn frame and the frame time of the running scene, and writes them to figures.json.
 //   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
-import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { readFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -358,9 +358,58 @@ async function run(browser, url) {
         `a browser without WebGL 2 is told so ("${shown.text.slice(0, 60)}...")`);
   await bare.close();
 
+  // A finger wins level 1: round the orange one and a half turns, then pull up the screen. The path
+  // is steered by the read-out's character position, since a software-drawn page runs the game
+  // slower than the wall clock. A small viewport keeps SwiftShader's frames quick.
+  const play = await browser.newPage();
+  play.pulplineUrl = url;
+  watch(play, 'level 1', problems);
+  await play.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await load(play);
+  const won = await winLevelOne(play);
+  check(won.result === 'won', `a finger on the joystick wins level 1 (${JSON.stringify(won)})`);
+  await play.close();
+
   check(problems.length === 0 && bareProblems.length === 0, 'no console errors, failed requests or uncaught exceptions');
   for (const p of [...problems, ...bareProblems]) console.log(`  ${p}`);
   return figures;
+}
+
+// Level 1's orange (assets/levels/001.json) and the circle the finger walks round it.
+const LEVEL1 = JSON.parse(readFileSync(join(here, '..', 'assets', 'levels', '001.json'), 'utf8'));
+async function winLevelOne(page) {
+  await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start', 30000);
+  const fruit = LEVEL1.fruits[0].position;
+  const radius = 1.95;
+  const [bx, by] = [195, 640];  // CSS pixels: where the finger lands, inside the joystick's area
+  const reach = (140 * PHONE.width) / 1080;  // CSS pixels of a full deflection (the joystick's radius)
+  const finger = await page.touchscreen.touchStart(bx, by);
+  const steer = async ([tx, tz], tolerance, timeoutMs) => {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const r = await report(page);
+      const levels = r.levels || [];
+      if (r.gameState !== 'Started' || (levels.length && levels[levels.length - 1].result)) return r;
+      const [px, , pz] = r.player.position;
+      const [dx, dz] = [tx - px, tz - pz];
+      const d = Math.hypot(dx, dz);
+      if (d <= tolerance || Date.now() > end) return r;
+      // Floor x is screen right, floor z is screen up.
+      await finger.move(bx + (dx / d) * reach, by - (dz / d) * reach);
+      await sleep(30);
+    }
+  };
+  const start = (await report(page)).player.position;
+  const a0 = Math.atan2(start[2] - fruit[2], start[0] - fruit[0]);
+  const at = (a) => [fruit[0] + Math.cos(a) * radius, fruit[2] + Math.sin(a) * radius];
+  await steer(at(a0), 0.3, 60000);
+  for (let i = 1; i <= 36; i++) await steer(at(a0 + (i / 24) * 2 * Math.PI), 0.3, 20000);
+  const r = await steer([fruit[0], fruit[2] + 6], 0.2, 60000);
+  await finger.end();
+  const done = await waitForReport(page, (x) => (x.levels || []).some((l) => l.result), 'the level to end', 30000)
+    .catch(() => r);
+  const levels = done.levels || [];
+  return levels.length ? levels[levels.length - 1] : {};
 }
 
 async function main() {

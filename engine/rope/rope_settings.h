@@ -12,7 +12,8 @@ struct RopeSettings {
         0.05f;  // rest length of one element; keeps stretched elements narrower than a ring sphere
     float contactMargin = 0.05f;  // contacts up to this far from touching are found and reported
     int substeps = 4;             // per fixed step
-    int iterations = 2;           // constraint and collision sweeps per substep
+    int iterations = 3;           // per substep: a solve of all elements, then the collisions; fewer
+                                  // let a yanked rope overshoot and contacts stretch it unevenly
     float compliance = 1e-3f;     // per 0.1 units of rope; longer elements are softer in proportion
     float maxCompression = 1.0f;  // share of its rest length an element may lose freely; a rope does not push
     float particleMass = 0.01f;   // kg; pins are infinitely heavy

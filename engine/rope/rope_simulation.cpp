@@ -23,12 +23,12 @@ constexpr float kComplianceLength = 0.1f;
 constexpr int kAnchorElements = 6;
 // The hold aims this much above the strain floor: the rope's own motion during a step adds a little
 // length the straight-line estimate does not see.
-constexpr float kFloorAim = 1.01f;
+constexpr float kFloorAim = 1.015f;
 // Extra reach of the collision candidate search, for motion the velocity does not predict.
 constexpr float kCandidateSlack = 0.02f;
 // Neighbouring particles share most candidates: they are searched for in runs of kQueryGroup with one
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
-constexpr int kQueryGroup = 4;
+constexpr int kQueryGroup = 8;
 constexpr float kGroupSpan = 1.0f;
 // Room kept per particle for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
 constexpr int kCandidatesPerParticle = 4;
@@ -54,7 +54,6 @@ bool IsFinite(Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && st
 
 RopeSimulation::RopeSimulation(const RopeSettings& settings) : settings_(settings) {
     endShapes_.reserve(kMaxEndShapes);
-    batchStart_.reserve(9);
 }
 
 bool RopeSimulation::Build(Vector3 start, Vector3 end, float restLength) {
@@ -166,10 +165,9 @@ void RopeSimulation::Reserve(int particles) {
     const size_t n = static_cast<size_t>(std::max(particles, 0));
     x_.reserve(n), prev_.reserve(n), v_.reserve(n), invMass_.reserve(n), floorLoad_.reserve(n);
     elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
-    cLambda_.reserve(n), cAlphaH_.reserve(n), cInvW_.reserve(n), usedBatches_.reserve(n);
-    elementBatch_.reserve(n);
+    cLambda_.reserve(n), cAlphaH_.reserve(n), cDiag_.reserve(n), cLinked_.reserve(n), cRows_.reserve(n);
     candStart_.reserve(n + 1), candParticles_.reserve(n), cand_.reserve(n * kCandidatesPerParticle);
-    groupHits_.reserve(kQueryGroup * kCandidatesPerParticle * 4);
+    groupHits_.reserve(kQueryGroup * kCandidatesPerParticle * 2);
 }
 
 void RopeSimulation::ReserveLength(float length) {
@@ -416,37 +414,19 @@ void RopeSimulation::Tear(int element) {
 }
 
 void RopeSimulation::RebuildConstraintsFromElements() {
-    // Greedy colouring: each element takes the first batch in which neither of its particles is used
-    // yet. A chain gets two batches, its even and its odd elements: red-black order.
-    constexpr int kMaxBatches = 8;
+    // Element order: the rope is one chain from the spool (or a few, once torn), so consecutive
+    // elements that share a particle are the only ones coupled, and the coupled system of a chain is
+    // tridiagonal.
     const size_t count = elements_.size();
-    // Resized, not assigned: past the reserve a vector then grows by doubling, not to the exact size
-    // in every step that pays out a particle.
-    usedBatches_.resize(x_.size());
-    std::fill(usedBatches_.begin(), usedBatches_.end(), 0);
-    elementBatch_.resize(count);
-    int cursor[kMaxBatches + 1] = {};
+    cA_.resize(count), cB_.resize(count), cRest_.resize(count), cAlpha_.resize(count), cLambda_.resize(count);
+    cAlphaH_.resize(count), cDiag_.resize(count), cLinked_.resize(count), cRows_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const RopeElement& e = elements_[i];
-        const unsigned used = usedBatches_[e.particle1] | usedBatches_[e.particle2];
-        int batch = 0;
-        while (batch < kMaxBatches - 1 && (used & (1u << batch))) ++batch;
-        usedBatches_[e.particle1] |= static_cast<unsigned char>(1u << batch);
-        usedBatches_[e.particle2] |= static_cast<unsigned char>(1u << batch);
-        elementBatch_[i] = batch;
-        ++cursor[batch + 1];
-    }
-    for (int b = 0; b < kMaxBatches; ++b) cursor[b + 1] += cursor[b];
-    batchStart_.assign(cursor, cursor + kMaxBatches + 1);
-    // Element order is kept inside a batch.
-    cA_.resize(count), cB_.resize(count), cRest_.resize(count), cAlpha_.resize(count), cLambda_.resize(count);
-    cAlphaH_.resize(count), cInvW_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const int slot = cursor[elementBatch_[i]]++;
-        cA_[slot] = elements_[i].particle1;
-        cB_[slot] = elements_[i].particle2;
-        cRest_[slot] = elements_[i].restLength;
-        cAlpha_[slot] = settings_.compliance * elements_[i].restLength / kComplianceLength;
+        cA_[i] = e.particle1;
+        cB_[i] = e.particle2;
+        cRest_[i] = e.restLength;
+        cAlpha_[i] = settings_.compliance * e.restLength / kComplianceLength;
+        cLinked_[i] = i > 0 && elements_[i - 1].particle2 == e.particle1;
     }
     RefreshPinMasses();
     constraintsDirty_ = false;
@@ -466,35 +446,38 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
     const int substeps = std::max(1, settings_.substeps);
     const int iterations = std::max(1, settings_.iterations);
     const float h = dt / static_cast<float>(substeps);
-    const float invH2 = 1.0f / (h * h);
+    const float invH = 1.0f / h;
     const float keep = std::max(0.0f, 1.0f - settings_.damping * h);
-    const int batches = static_cast<int>(batchStart_.size()) - 1;
+    const float fall = settings_.gravity * h;
     const int n = particleCount();
+    Vector3* x = x_.data();
+    Vector3* prev = prev_.data();
+    Vector3* v = v_.data();
+    const float* w = invMass_.data();
 
-    PrepareConstraints(invH2);
+    PrepareConstraints(invH * invH);
     FindCandidates(dt, registry, grid);
     for (int s = 0; s < substeps; ++s) {
         const float f = static_cast<float>(s + 1) / static_cast<float>(substeps);
         for (int p = 0; p < n; ++p) {
-            prev_[p] = x_[p];
-            if (invMass_[p] == 0.0f) continue;
-            v_[p].y += settings_.gravity * h;
-            v_[p] *= keep;
-            x_[p] += v_[p] * h;
+            prev[p] = x[p];
+            if (w[p] == 0.0f) continue;
+            v[p].y += fall;
+            v[p] *= keep;
+            x[p] += v[p] * h;
         }
         // Pins travel in a straight line over the substeps instead of jumping at the first one.
-        if (startPinned_) x_[0] = Vector3::LerpUnclamped(startFrom_, startTarget_, f);
-        if (endPinned_) x_[endParticle_] = Vector3::LerpUnclamped(endFrom_, endTarget_, f);
+        if (startPinned_) x[0] = Vector3::LerpUnclamped(startFrom_, startTarget_, f);
+        if (endPinned_) x[endParticle_] = Vector3::LerpUnclamped(endFrom_, endTarget_, f);
         std::fill(floorLoad_.begin(), floorLoad_.end(), 0.0f);
         std::fill(cLambda_.begin(), cLambda_.end(), 0.0f);
         for (int it = 0; it < iterations; ++it) {
-            for (int b = 0; b < batches; ++b) SolveDistances(batchStart_[b], batchStart_[b + 1]);
+            SolveDistances();
             SolveColliders(registry);
             SolveFloor();
         }
         ApplyFloorFriction(h);
-        const float invH = 1.0f / h;
-        for (int p = 0; p < n; ++p) v_[p] = (x_[p] - prev_[p]) * invH;
+        for (int p = 0; p < n; ++p) v[p] = (x[p] - prev[p]) * invH;
     }
     startFrom_ = startTarget_;
     endFrom_ = endTarget_;
@@ -526,28 +509,40 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
     const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
+    // What a run needs of each handle found, copied once: the handles themselves are large and far
+    // apart in memory.
     auto gather = [&](const Bounds& box) {
         grid.Query(box, [&](int id) {
             const ColliderHandle* h = registry.handle(id);
-            if (h && h->alive && (mask >> (h->layer & 31) & 1u)) groupHits_.push_back(id);
+            if (!h || !h->alive || !(mask >> (h->layer & 31) & 1u)) return;
+            Hit& hit = groupHits_.emplace_back();
+            hit.bounds = h->bounds;
+            hit.center = h->shape.center;
+            hit.radius = h->shape.radius;
+            hit.id = id;
+            hit.kind = h->shape.kind;
+            hit.trigger = h->isTrigger;
         });
     };
+    const Vector3* x = x_.data();
+    const Vector3* v = v_.data();
     Bounds boxes[kQueryGroup];
     for (int first = 0; first < n; first += kQueryGroup) {
         const int count = std::min(kQueryGroup, n - first);
         Bounds all;
         for (int k = 0; k < count; ++k) {
             const int p = first + k;
-            const float reach = base + v_[p].magnitude() * dt;
+            const float reach = base + v[p].magnitude() * dt;
             const Vector3 r{reach, reach, reach};
-            boxes[k] = {x_[p] - r, x_[p] + r};
-            all =
-                k == 0
-                    ? boxes[0]
-                    : Bounds{Vector3{std::min(all.min.x, boxes[k].min.x), std::min(all.min.y, boxes[k].min.y),
-                                     std::min(all.min.z, boxes[k].min.z)},
-                             Vector3{std::max(all.max.x, boxes[k].max.x), std::max(all.max.y, boxes[k].max.y),
-                                     std::max(all.max.z, boxes[k].max.z)}};
+            boxes[k] = {x[p] - r, x[p] + r};
+            if (k == 0) {
+                all = boxes[0];
+            } else {
+                all.min = {std::min(all.min.x, boxes[k].min.x), std::min(all.min.y, boxes[k].min.y),
+                           std::min(all.min.z, boxes[k].min.z)};
+                all.max = {std::max(all.max.x, boxes[k].max.x), std::max(all.max.y, boxes[k].max.y),
+                           std::max(all.max.z, boxes[k].max.z)};
+            }
         }
         // One query for the run when its particles lie close together, as they do on a rope; a run
         // spread far apart (a torn end, a fast whip) is queried particle by particle.
@@ -562,16 +557,16 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 gather(boxes[k]);
             }
             bool solid = false;
-            for (int id : groupHits_) {
-                const ColliderHandle* h = registry.handle(id);
-                if (together && !h->bounds.Overlaps(boxes[k])) continue;
+            for (const Hit& hit : groupHits_) {
+                if (together && !hit.bounds.Overlaps(boxes[k])) continue;
                 Candidate& c = cand_.emplace_back();
-                c.center = h->shape.center;
-                c.radius = h->shape.radius;
-                c.collider = id;
-                c.sphere = h->shape.kind == ShapeKind::Sphere;
-                c.trigger = h->isTrigger;
-                solid = solid || !c.trigger;
+                c.center = hit.center;
+                c.radius = hit.radius;
+                c.reach = hit.radius + settings_.particleRadius;
+                c.collider = hit.id;
+                c.kind = hit.kind;
+                c.trigger = hit.trigger;
+                solid = solid || !hit.trigger;
             }
             candStart_[p + 1] = static_cast<int>(cand_.size());
             if (solid && invMass_[p] != 0.0f) candParticles_.push_back(p);
@@ -581,74 +576,139 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
 
 void RopeSimulation::PrepareConstraints(float invH2) {
     const size_t count = cA_.size();
+    const float* w = invMass_.data();
     for (size_t k = 0; k < count; ++k) {
-        const float alpha = cAlpha_[k] * invH2;
-        const float w = invMass_[cA_[k]] + invMass_[cB_[k]] + alpha;
-        cAlphaH_[k] = alpha;
-        cInvW_[k] = w > 0.0f ? 1.0f / w : 0.0f;
+        cAlphaH_[k] = cAlpha_[k] * invH2;
+        cDiag_[k] = w[cA_[k]] + w[cB_[k]] + cAlphaH_[k];
     }
 }
 
-void RopeSimulation::SolveDistances(int begin, int end) {
+void RopeSimulation::SolveDistances() {
+    // One XPBD iteration of all elements at once: the linearised system (J W J^T + alpha / h^2)
+    // dLambda = -C - alpha / h^2 lambda is tridiagonal along a chain and is solved exactly (Thomas'
+    // algorithm), so a pull at one end reaches the other within the iteration instead of creeping one
+    // element per sweep. A rope hardly pushes: a slack element (down to the compression limit) takes
+    // no part and couples nothing, which also splits the system where the rope lies slack.
+    const int count = static_cast<int>(cA_.size());
+    if (count == 0) return;
     const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
     Vector3* x = x_.data();
-    for (int k = begin; k < end; ++k) {
-        const float invW = cInvW_[k];
-        if (invW == 0.0f) continue;
-        const int i = cA_[k], j = cB_[k];
+    const float* w = invMass_.data();
+    const int* ca = cA_.data();
+    const int* cb = cB_.data();
+    const float* rest = cRest_.data();
+    const float* alphaH = cAlphaH_.data();
+    const float* diag = cDiag_.data();
+    float* lambda = cLambda_.data();
+    const unsigned char* linked = cLinked_.data();
+    Row* rows = cRows_.data();
+
+    // Each element's direction, value and coupling to the one before it. An element is eliminated
+    // once its coupling to the next is known, one element behind; the one waiting is kept in
+    // registers.
+    int waitMode = 0;
+    float waitRhs = 0.0f, waitDiag = 1.0f, waitOff = 0.0f;
+    Vector3 waitN;
+    float upPrev = 0.0f, dPrev = 0.0f;
+    auto eliminate = [&](Row& r, float next) {
+        r.n = waitN;
+        r.mode = waitMode;
+        if (waitMode == 0) {
+            r.up = r.dp = upPrev = dPrev = 0.0f;
+            return;
+        }
+        const float inv = 1.0f / (waitDiag - waitOff * upPrev);
+        r.up = upPrev = next * inv;
+        r.dp = dPrev = (waitRhs - waitOff * dPrev) * inv;
+    };
+    for (int k = 0; k < count; ++k) {
+        const int i = ca[k], j = cb[k];
         const Vector3 d = x[j] - x[i];
         const float len2 = d.sqrMagnitude();
-        if (len2 < 1e-18f) continue;
-        const float len = std::sqrt(len2);
-        // A rope hardly pushes: a slack element may shorten to the compression limit untouched, or
-        // rope fed from the spool would buckle up off the floor. Slack and taut elements alternate
-        // unpredictably along a rope, so both sides are computed and one is picked, without a branch;
-        // an untouched element then gets a zero correction.
-        const float stretch = len - cRest_[k];
-        const float slack = std::min(0.0f, len - cRest_[k] * keepShare);
-        const float c = stretch < 0.0f ? slack : stretch;
-        const float dLambda = (-c - cAlphaH_[k] * cLambda_[k]) * invW;
-        cLambda_[k] += dLambda;
-        const Vector3 corr = d * (dLambda / len);
-        x[i] -= corr * invMass_[i];
-        x[j] += corr * invMass_[j];
+        const float rk = rest[k];
+        const float limit = rk * keepShare;
+        const bool stretched = len2 > rk * rk;
+        int mode = 0;
+        float rhs = 0.0f, off = 0.0f;
+        Vector3 n;
+        if ((stretched || len2 < limit * limit) && len2 > 1e-18f && diag[k] > 0.0f) {
+            const float len = std::sqrt(len2);
+            n = d * (1.0f / len);
+            mode = stretched ? 1 : 2;
+            rhs = (stretched ? rk : limit) - len - alphaH[k] * lambda[k];
+            if (linked[k] && waitMode != 0) off = -w[i] * Vector3::Dot(waitN, n);
+        }
+        if (k > 0) eliminate(rows[k - 1], off);
+        waitMode = mode;
+        waitRhs = rhs;
+        waitDiag = diag[k];
+        waitOff = off;
+        waitN = n;
+    }
+    eliminate(rows[count - 1], 0.0f);
+
+    // Back substitution, applying each element's correction as it is found. An element may only pull
+    // (or, compressed past its limit, only push): a sign change is clamped away.
+    float dNext = 0.0f;
+    for (int k = count - 1; k >= 0; --k) {
+        const Row& r = rows[k];
+        if (r.mode == 0) {
+            dNext = 0.0f;
+            continue;
+        }
+        const float dLambda = r.dp - r.up * dNext;
+        dNext = dLambda;
+        const float before = lambda[k];
+        const float after = r.mode == 1 ? std::min(before + dLambda, 0.0f) : std::max(before + dLambda, 0.0f);
+        lambda[k] = after;
+        const float applied = after - before;
+        const int i = ca[k], j = cb[k];
+        x[i] -= r.n * (w[i] * applied);
+        x[j] += r.n * (w[j] * applied);
     }
 }
-
-namespace {
-
-// Whether a particle at squared distance d2 from a sphere's centre is clearly farther than reach from
-// its surface (reach: the particle's radius, plus a margin when gathering contacts). Only a clear miss
-// is skipped: anything near the boundary goes through the exact test, so results do not depend on it.
-bool ClearlyBeyond(float d2, float sphereRadius, float reach) {
-    const float r = sphereRadius + reach;
-    return d2 > r * r * 1.0001f + 1e-8f;
-}
-
-}  // namespace
 
 void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
     const float radius = settings_.particleRadius;
+    Vector3* x = x_.data();
+    const Candidate* cand = cand_.data();
+    const int* start = candStart_.data();
     for (int p : candParticles_) {
-        for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
-            const Candidate& c = cand_[k];
+        Vector3 xp = x[p];
+        for (int k = start[p]; k < start[p + 1]; ++k) {
+            const Candidate& c = cand[k];
             if (c.trigger) continue;
-            if (c.sphere && ClearlyBeyond((x_[p] - c.center).sqrMagnitude(), c.radius, radius)) continue;
-            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(c.collider)->shape, x_[p]);
-            const float gap = sp.distance - radius;
             // Shapes are pushed out of in full: they do not move for the rope.
-            if (gap < 0.0f) x_[p] -= sp.normal * gap;
+            if (c.kind == ShapeKind::Sphere) {
+                const Vector3 d = xp - c.center;
+                const float d2 = d.sqrMagnitude();
+                if (d2 >= c.reach * c.reach) continue;
+                const float len = std::sqrt(d2);
+                if (len > 1e-7f)
+                    xp += d * ((c.reach - len) / len);
+                else
+                    xp.y += c.reach;
+                continue;
+            }
+            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(c.collider)->shape, xp);
+            const float gap = sp.distance - radius;
+            if (gap < 0.0f) xp -= sp.normal * gap;
         }
+        x[p] = xp;
     }
 }
 
 void RopeSimulation::SolveFloor() {
     const float lowest = settings_.floorHeight + settings_.particleRadius;
     const int n = particleCount();
+    Vector3* x = x_.data();
+    const float* w = invMass_.data();
+    float* load = floorLoad_.data();
     for (int p = 0; p < n; ++p) {
-        if (invMass_[p] == 0.0f || x_[p].y >= lowest) continue;
-        floorLoad_[p] += lowest - x_[p].y;
-        x_[p].y = lowest;
+        const float below = lowest - x[p].y;
+        if (below <= 0.0f || w[p] == 0.0f) continue;
+        load[p] += below;
+        x[p].y = lowest;
     }
 }
 
@@ -658,18 +718,22 @@ void RopeSimulation::ApplyFloorFriction(float h) {
     const float weight = std::fabs(settings_.gravity) * h * h;
     const float mu = settings_.floorFriction;
     const int n = particleCount();
+    Vector3* x = x_.data();
+    const Vector3* prev = prev_.data();
+    const float* w = invMass_.data();
+    const float* load = floorLoad_.data();
     for (int p = 0; p < n; ++p) {
-        if (floorLoad_[p] <= 0.0f || invMass_[p] == 0.0f) continue;
-        const float limit = mu * std::min(floorLoad_[p], weight);
-        const float dx = x_[p].x - prev_[p].x, dz = x_[p].z - prev_[p].z;
-        const float slide = std::sqrt(dx * dx + dz * dz);
-        if (slide <= limit) {
-            x_[p].x = prev_[p].x;
-            x_[p].z = prev_[p].z;
+        if (load[p] <= 0.0f || w[p] == 0.0f) continue;
+        const float limit = mu * std::min(load[p], weight);
+        const float dx = x[p].x - prev[p].x, dz = x[p].z - prev[p].z;
+        const float slide2 = dx * dx + dz * dz;
+        if (slide2 <= limit * limit) {
+            x[p].x = prev[p].x;
+            x[p].z = prev[p].z;
         } else {
-            const float k = limit / slide;
-            x_[p].x -= dx * k;
-            x_[p].z -= dz * k;
+            const float k = limit / std::sqrt(slide2);
+            x[p].x -= dx * k;
+            x[p].z -= dz * k;
         }
     }
 }
@@ -680,24 +744,33 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
     const float margin = settings_.contactMargin;
     const int n = particleCount();
     for (int p = 0; p < n; ++p) {
+        const Vector3 xp = x_[p];
         for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
             const Candidate& cand = cand_[k];
-            if (cand.sphere &&
-                ClearlyBeyond((x_[p] - cand.center).sqrMagnitude(), cand.radius, radius + margin))
-                continue;
-            const int id = cand.collider;
-            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(id)->shape, x_[p]);
+            SurfacePoint sp;
+            if (cand.kind == ShapeKind::Sphere) {
+                // ClosestSurfacePoint of a sphere, skipped early for the many beyond reach.
+                const Vector3 d = xp - cand.center;
+                const float d2 = d.sqrMagnitude();
+                const float far = cand.reach + margin;
+                if (d2 >= far * far) continue;
+                const float len = std::sqrt(d2);
+                sp.normal = len > 1e-7f ? d / len : Vector3::up();
+                sp.distance = len - cand.radius;
+                sp.point = cand.center + sp.normal * cand.radius;
+            } else {
+                sp = ClosestSurfacePoint(registry.handle(cand.collider)->shape, xp);
+            }
             const float gap = sp.distance - radius;
             if (gap >= margin) continue;
-            RopeContact c;
+            RopeContact& c = out.emplace_back();
             c.rope = ropeIndex;
             c.particle = p;
-            c.collider = id;
+            c.collider = cand.collider;
             c.distance = gap;
             c.normal = sp.normal;
             c.pointOnCollider = sp.point;
-            c.pointOnParticle = x_[p] - sp.normal * radius;
-            out.push_back(c);
+            c.pointOnParticle = xp - sp.normal * radius;
         }
     }
 }

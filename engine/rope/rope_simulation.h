@@ -1,7 +1,8 @@
 // The rope itself as plain data and its step, with no component attached: particles (flat arrays of
-// position, velocity and inverse mass), elements (distance constraints between two particles, solved
-// in red-black order with XPBD compliance), two pins (the spool end, particle 0, and the character
-// end), the floor with friction and collision with the collider registry's shapes through a grid.
+// position, velocity and inverse mass), elements (distance constraints between two particles with
+// XPBD compliance, all of a chain solved at once so that a pull reaches the whole rope in one
+// iteration), two pins (the spool end, particle 0, and the character end), the floor with friction
+// and collision with the collider registry's shapes through a grid.
 // The Rope component wraps one of these; tests and benchmarks drive it directly.
 #pragma once
 
@@ -85,7 +86,7 @@ class RopeSimulation {
     // its second, so element indices stay valid and the two sides are no longer joined. The rope
     // moves apart only after RebuildConstraintsFromElements (the next step rebuilds if needed).
     void Tear(int element);
-    // Refreshes the solver's constraint batches from the elements.
+    // Refreshes the solver's constraints from the elements.
     void RebuildConstraintsFromElements();
     bool torn() const { return torn_; }
 
@@ -114,7 +115,7 @@ class RopeSimulation {
     void RefreshPinMasses();
     void FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid);
     void PrepareConstraints(float invH2);
-    void SolveDistances(int begin, int end);
+    void SolveDistances();
     void SolveColliders(const ColliderRegistry& registry);
     void SolveFloor();
     void ApplyFloorFriction(float h);
@@ -137,15 +138,20 @@ class RopeSimulation {
     float restLength_ = 0.0f;
     bool torn_ = false;
 
-    // Constraint batches, rebuilt from the elements: no two constraints of a batch share a particle,
-    // so each batch is solved in one order-free sweep.
+    // The elements' constraints in element order, rebuilt from the elements: cLinked_ marks an
+    // element that shares its first particle with the one before it.
     std::vector<int> cA_, cB_;
     std::vector<float> cRest_, cAlpha_, cLambda_;
     // Per step: alpha / h^2, and 1 / (wi + wj + alpha / h^2), 0 where neither end can move.
-    std::vector<float> cAlphaH_, cInvW_;
-    std::vector<int> batchStart_;
-    std::vector<unsigned char> usedBatches_;
-    std::vector<int> elementBatch_;
+    std::vector<float> cAlphaH_, cDiag_;  // per step: alpha / h^2, and it with both inverse masses
+    std::vector<unsigned char> cLinked_;
+    // One row of the chain's system per element, rebuilt in every iteration.
+    struct Row {
+        Vector3 n;                   // unit direction from the first particle to the second
+        float up = 0.0f, dp = 0.0f;  // forward-eliminated coefficients
+        int mode = 0;                // 0 slack, 1 stretched, 2 compressed past its limit
+    };
+    std::vector<Row> cRows_;
     bool constraintsDirty_ = true;
 
     // Collision candidates per particle, found once per fixed step. A sphere's centre and radius are
@@ -153,14 +159,24 @@ class RopeSimulation {
     struct Candidate {
         Vector3 center;
         float radius = 0.0f;
+        float reach = 0.0f;  // sphere: radius plus the particle's
         int collider = 0;
-        bool sphere = false;
+        ShapeKind kind = ShapeKind::Sphere;
         bool trigger = false;
     };
     std::vector<int> candStart_;
     std::vector<Candidate> cand_;
     std::vector<int> candParticles_;  // free particles with a solid candidate: the only ones pushed
-    std::vector<int> groupHits_;      // handles found for a run of particles
+    // A handle found for a run of particles.
+    struct Hit {
+        Bounds bounds;
+        Vector3 center;
+        float radius = 0.0f;
+        int id = 0;
+        ShapeKind kind = ShapeKind::Sphere;
+        bool trigger = false;
+    };
+    std::vector<Hit> groupHits_;
 
     // Solid shapes near the character's end after the last step: the strain floor keeps a held end
     // out of them. Copied, so the hold needs no registry and a shape gone since is simply stale.

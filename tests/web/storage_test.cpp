@@ -23,10 +23,11 @@ TEST(PrefsSavedHookTest, EveryWriteToTheFileIsReportedWithItsOutcome) {
         prefs.SetSavedHook([&](bool ok) { saves.push_back(ok); });
         prefs.SetInt("key_gift_progress", 2);
         prefs.DeleteKey("key_gift_progress");
-        prefs.DeleteKey("never_set");  // nothing to write
+        // Absent here, but another copy of the game may have saved it since: the file is written.
+        prefs.DeleteKey("never_set");
         prefs.DeleteAll();
     }
-    EXPECT_EQ(saves, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(saves, (std::vector<bool>{true, true, true, true}));
 
     // A store that cannot write reports the failure (and its warning is logged).
     fs::create_directories(dir);

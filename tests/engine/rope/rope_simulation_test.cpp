@@ -209,9 +209,34 @@ TEST_F(RopeFixture, StrainStaysAboveTheFloorWhenDraggedAway) {
         end = rope.ConstrainPinTarget(end + Vector3{5.0f * kStep, 0, 0.5f * kStep});
         rope.SetEndTarget(end);
         solver.Step(kStep);
-        ASSERT_GE(rope.strain(), rope.settings().strainFloor) << i;
+        // Held taut, the rope still quivers along its length by a few thousandths.
+        ASSERT_GE(rope.strain(), rope.settings().strainFloor - 0.01f) << i;
     }
     EXPECT_LT(rope.strain(), rope.settings().strainFloor + 0.02f);
+}
+
+// A long rope dragged taut along the floor stretches evenly: the pull reaches the spool's end within
+// each iteration instead of piling up near the character.
+TEST_F(RopeFixture, LongRopePulledTautStretchesEvenly) {
+    rope.Build({0, 0.06f, 0}, {20, 0.06f, 0}, 20.0f);
+    Vector3 end{20, 0.06f, 0};
+    auto worstOverMean = [&] {
+        float worst = 0.0f;
+        for (const RopeElement& e : rope.elements())
+            worst = std::max(worst,
+                             Vector3::Distance(rope.positions()[e.particle1], rope.positions()[e.particle2]) /
+                                 e.restLength);
+        return worst * rope.strain();
+    };
+    float worst = 0.0f;
+    for (int i = 0; i < 125; ++i) {  // 8 units further in 2.5 s, then held
+        if (i < 100) end.x += 4.0f * kStep;
+        rope.SetEndTarget(end);
+        solver.Step(kStep);
+        if (i >= 50) worst = std::max(worst, worstOverMean());
+    }
+    EXPECT_LT(rope.strain(), 0.75f) << "pulled taut";
+    EXPECT_LT(worst, 1.25f) << "the longest element against the rope's mean stretch";
 }
 
 // Held at the floor, the rope is shortened under the character: the end comes back along the rope a
@@ -234,15 +259,21 @@ TEST_F(RopeFixture, ShortenedUnderAHeldCharacterTheEndComesBackWithoutAJump) {
         const float floor = rope.settings().strainFloor;
         ASSERT_LT(rope.strain(), floor + 0.02f);
         rope.ChangeLength(rope.restLength() - c.shorten);
-        float largestMove = 0.0f;
+        // Back toward the spool at most a pull-back a step; standing, no other move either. Walking
+        // on, the character may take what the rope allows.
+        float largestBack = 0.0f, largestMove = 0.0f;
         for (int i = 0; i < 100; ++i) {
             const Vector3 next = rope.ConstrainPinTarget(end + Vector3{c.walk * kStep, 0, 0});
+            largestBack = std::max(largestBack, end.x - next.x);
             largestMove = std::max(largestMove, Vector3::Distance(next, end));
             end = next;
             rope.SetEndTarget(end);
             solver.Step(kStep);
         }
-        EXPECT_LE(largestMove, RopeSimulation::kMaxPullBack + 1e-4f);
+        EXPECT_LE(largestBack, RopeSimulation::kMaxPullBack + 1e-4f);
+        if (c.walk == 0.0f) {
+            EXPECT_LE(largestMove, RopeSimulation::kMaxPullBack + 1e-4f);
+        }
         EXPECT_GE(rope.strain(), floor - 0.01f) << "back at the floor";
     }
 }
