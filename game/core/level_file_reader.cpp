@@ -38,6 +38,50 @@ size_t CodePoints(const std::string& s) {
     return points;
 }
 
+// The file's own text as a problem line may show it: control characters (C0, DEL, C1) escaped as
+// in JSON and bytes that are not UTF-8 as \xHH, so a file can neither split a line nor drive the
+// terminal.
+std::string Escaped(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    char buf[8];
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t extra = c < 0x80           ? 0
+                             : (c >> 5) == 0x6  ? 1
+                             : (c >> 4) == 0xE  ? 2
+                             : (c >> 3) == 0x1E ? 3
+                                                : 4;
+        bool wellFormed = extra < 4 && i + extra < s.size();
+        unsigned point = extra == 0 ? c : c & (0x3Fu >> extra);
+        for (size_t k = 1; wellFormed && k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(s[i + k]);
+            wellFormed = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        if (!wellFormed) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+            ++i;
+            continue;
+        }
+        const char* shortForm = point == '\n'   ? "\\n"
+                                : point == '\r' ? "\\r"
+                                : point == '\t' ? "\\t"
+                                                : nullptr;
+        if (shortForm) {
+            out += shortForm;
+        } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", point);
+            out += buf;
+        } else {
+            out.append(s.substr(i, extra + 1));
+        }
+        i += extra + 1;
+    }
+    return out;
+}
+
 // Builds the document from the parser's events, like nlohmann's own builder, but also notes a field
 // given twice (the parser would keep the last silently) and where a parse error happened.
 class DocumentBuilder : public nlohmann::json_sax<json> {
@@ -54,7 +98,8 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
         Frame& top = frames_.back();
-        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), Shorten(k, kMaxShownChars)));
+        if (top.value->contains(k))
+            duplicates.push_back(Join(PathHere(), Escaped(Shorten(k, kMaxShownChars))));
         top.key = std::move(k);
         return true;
     }
@@ -124,7 +169,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
                 path += "[" + std::to_string(parent.count - 1) + "]";
             } else {
                 if (!path.empty()) path += '.';
-                path += Shorten(parent.key, kMaxShownChars);
+                path += Escaped(Shorten(parent.key, kMaxShownChars));
             }
         }
         return path;
@@ -132,8 +177,9 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     std::string PathOfNextValue() const {
         if (frames_.empty()) return "";
         const Frame& top = frames_.back();
-        return top.value->is_array() ? LevelFileReader::Index(PathHere(), top.count)
-                                     : LevelFileReader::Join(PathHere(), Shorten(top.key, kMaxShownChars));
+        return top.value->is_array()
+                   ? LevelFileReader::Index(PathHere(), top.count)
+                   : LevelFileReader::Join(PathHere(), Escaped(Shorten(top.key, kMaxShownChars)));
     }
     static std::string Join(const std::string& path, const std::string& key) {
         return LevelFileReader::Join(path, key);
@@ -200,8 +246,8 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
         const size_t column = end - lineStart;
         const size_t start = column > builder.errorToken.size() ? column - builder.errorToken.size() + 1 : 1;
         Problem(builder.errorField, "a finite number",
-                Shorten(builder.errorToken, kMaxShownChars) + " (line " + std::to_string(line) + ", column " +
-                    std::to_string(start) + ")");
+                Escaped(Shorten(builder.errorToken, kMaxShownChars)) + " (line " + std::to_string(line) +
+                    ", column " + std::to_string(start) + ")");
     } else {
         std::string reason = Reason(builder.errorText);
         const size_t lastRead = reason.find("; last read: ");
@@ -209,7 +255,7 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
             reason = reason.substr(0, lastRead) + "; last read: '" +
                      Shorten(builder.errorToken, kMaxShownChars) + "'";
         Problem("line " + std::to_string(line) + ", column " + std::to_string(end - lineStart), "valid JSON",
-                reason);
+                Escaped(reason));
     }
     root = json();
     return false;
@@ -239,7 +285,7 @@ std::string LevelFileReader::Describe(const json& v) {
         case json::value_t::number_float:
             return json(v.get<double>()).dump();
         case json::value_t::string:
-            return json(Shorten(v.get_ref<const std::string&>(), kMaxShownChars)).dump();
+            return Escaped(json(Shorten(v.get_ref<const std::string&>(), kMaxShownChars)).dump());
         case json::value_t::array: {
             // Short lists of plain values are shown; never a whole nested document.
             bool plain = v.size() <= 6;
@@ -271,7 +317,7 @@ bool LevelFileReader::Object(const json& value, const std::string& path,
             if (!list.empty()) list += ", ";
             list += k;
         }
-        Problem(Join(path, Shorten(it.key(), kMaxShownChars)), "one of the fields " + list,
+        Problem(Join(path, Escaped(Shorten(it.key(), kMaxShownChars))), "one of the fields " + list,
                 "an unknown field");
     }
     return true;
