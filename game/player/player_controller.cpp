@@ -112,7 +112,8 @@ void PlayerController::MoveWithPhysics() {
     const Quaternion current = t->rotation();
     Quaternion target = current;
     if (moveDir.sqrMagnitude() > 0.0f) {
-        const Vector3 ahead = clamped + moveDir * frontViewDist - clamped;
+        // Looking from the new position toward the point frontViewDist ahead along moveDir.
+        const Vector3 ahead = moveDir * frontViewDist;
         if (ahead.sqrMagnitude() > 0.0f) target = Quaternion::LookRotation(ahead, Vector3::up());
     }
     const float maxTurn = rotationSpeed * step;
