@@ -11,13 +11,21 @@
 #include "backend/headless/scripted_input.h"
 #include "engine/analytics/analytics.h"
 #include "engine/analytics/json_lines_transport.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/recording_audio_backend.h"
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/floating_joystick.h"
 #include "game/content/game_scenes.h"
+#include "game/core/level_file.h"
+#include "game/core/theme_file.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
+#endif
+#ifdef PULPLINE_HAS_OPENAL
+#include "backend/audio/openal_audio_backend.h"
 #endif
 
 namespace pulpline {
@@ -25,7 +33,10 @@ namespace pulpline {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
-constexpr float kHeadlessDefaultSeconds = 10.0f;
+
+nlohmann::json Pair(Vector2 v) { return nlohmann::json::array({v.x, v.y}); }
+
+}  // namespace
 
 nlohmann::json BuildReport(Runtime& rt) {
     nlohmann::json report;
@@ -35,15 +46,36 @@ nlohmann::json BuildReport(Runtime& rt) {
     nlohmann::json loads = nlohmann::json::array();
     for (const SceneLoad& l : rt.scenes().loads()) loads.push_back({{"scene", l.scene}, {"at", l.at}});
     report["sceneLoads"] = loads;
+    // Screen pixels, origin bottom-left: where the thumb landed, where the knob is, the deflection.
+    const FloatingJoystick* stick = rt.scenes().FindObjectOfType<FloatingJoystick>();
+    report["joystick"] = stick ? nlohmann::json{{"pressed", stick->isPressed()},
+                                                {"base", Pair(stick->basePosition())},
+                                                {"knob", Pair(stick->knobPosition())},
+                                                {"direction", Pair(stick->Direction())}}
+                               : nlohmann::json();
     FillGameReport(report);
     return report;
 }
 
-}  // namespace
-
-int RunGame(const Options& o, std::ostream& out) {
+int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     Log::SetVerbose(o.verbose);
-    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    // Levels and themes first: a refused set ends the run before the data directory, the saved
+    // progress or the analytics are touched.
+    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
+    auto levels = std::make_shared<std::vector<LevelData>>();
+    auto themes = std::make_shared<std::vector<ThemeData>>();
+    std::vector<std::string> problems;
+    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
+                 problems);
+    LoadThemes(assets / "themes.json", *themes, problems);
+    if (!problems.empty()) {
+        for (const std::string& line : problems) std::cerr << line << "\n";
+        return 2;
+    }
+
+    std::string noHome;
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir(&noHome) : o.dataDir;
+    if (!noHome.empty()) Log::Warning(noHome);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
@@ -57,11 +89,19 @@ int RunGame(const Options& o, std::ostream& out) {
     config.screenHeight = o.screenHeight;
     Runtime rt(config);
     rt.SetPrefs(std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json"));
-    rt.Service<Analytics>().AddTransport(
-        std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
+    if (std::unique_ptr<AnalyticsTransport> transport = setup.analytics ? setup.analytics(dataDir) : nullptr)
+        rt.Service<Analytics>().AddTransport(std::move(transport));
+    else
+        rt.Service<Analytics>().AddTransport(
+            std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
 
     ScriptedInput script;
     if (!o.inputScript.empty()) {
+        // A folder opens as a stream and reads as nothing; refuse it rather than run an empty script.
+        if (std::filesystem::is_directory(o.inputScript, ec)) {
+            std::cerr << "pulpline: input script " << o.inputScript << " is a folder, not a file\n";
+            return 2;
+        }
         std::ifstream in(o.inputScript);
         if (!in) {
             std::cerr << "pulpline: cannot read input script " << o.inputScript << "\n";
@@ -79,16 +119,40 @@ int RunGame(const Options& o, std::ostream& out) {
         rt.SetInputSource(&script);
     }
 
-    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, PULPLINE_ASSET_DIR});
+    // Sound: headless runs never open a device; they record, and write the mix with --audio-out.
+    Audio& audio = rt.Service<Audio>();
+    RecordingAudioBackend* recording = nullptr;
+    if (o.headless) {
+        if (!o.audioOut.empty()) {
+            auto backend = std::make_unique<RecordingAudioBackend>();
+            std::string error;
+            if (!backend->WriteWav(o.audioOut, error)) {
+                std::cerr << "pulpline: " << error << "\n";
+                return 2;
+            }
+            recording = backend.get();
+            audio.SetBackend(std::move(backend));
+        }
+    } else {
+#ifdef PULPLINE_HAS_OPENAL
+        // No device (a server, CI): the game runs silent.
+        auto device = std::make_unique<OpenAlAudioBackend>();
+        if (device->Open()) audio.SetBackend(std::move(device));
+#endif
+    }
+
+    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), levels, themes});
+
     rt.scenes().LoadScene(0);
 
     int code = 0;
     if (o.headless) {
-        const float seconds = o.seconds.value_or(kHeadlessDefaultSeconds);
         // Frames are counted, not times summed, so a run of S seconds is always the same frames.
-        const long long frames =
-            o.frames ? *o.frames : static_cast<long long>(seconds / kHeadlessFrameTime + 0.5f);
-        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) rt.Frame(kHeadlessFrameTime);
+        const long long frames = HeadlessFrames(o);
+        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) {
+            rt.Frame(kHeadlessFrameTime);
+            audio.Update();
+        }
     } else {
 #ifdef PULPLINE_HAS_WINDOW
         gl::WindowOptions w;
@@ -97,6 +161,7 @@ int RunGame(const Options& o, std::ostream& out) {
         w.frames = o.frames;
         w.seconds = o.seconds;
         w.screenshot = o.screenshot;
+        if (!o.inputScript.empty()) w.script = &script;
         code = gl::RunWindow(rt, w);
 #else
         std::cerr << "pulpline: built without a window; run with --headless\n";
@@ -104,6 +169,13 @@ int RunGame(const Options& o, std::ostream& out) {
 #endif
     }
     if (!rt.quitRequested()) rt.Quit();
+    audio.Update();
+    if (recording && !recording->FinishWav()) {
+        std::cerr << "pulpline: cannot finish " << o.audioOut << "\n";
+        code = code ? code : 1;
+    }
+    // The device stops before the runtime's services go.
+    audio.SetBackend(nullptr);
     if (o.report) out << BuildReport(rt).dump() << std::endl;
     return code;
 }

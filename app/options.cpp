@@ -3,35 +3,45 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace pulpline {
 
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE] [--verbose] "
-           "[--help]";
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
+           "                [--levels DIR] [--audio-out FILE.wav] [--verbose] [--help]";
 }
 
-std::string DefaultDataDir() {
+std::string DefaultDataDir(std::string* warning) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pulpline";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/pulpline";
+    if (warning)
+        *warning =
+            "neither XDG_DATA_HOME nor HOME is set; keeping preferences and analytics in ./pulpline-data";
     return "pulpline-data";
 }
 
-constexpr float kMaxSeconds = 1000000.0f;
+long long HeadlessFrames(const Options& o) {
+    constexpr long long kFramesPerSecond = 60;
+    if (o.frames) return *o.frames;
+    if (!o.seconds) return 10 * kFramesPerSecond;
+    // Whole seconds are counted in integers; only the fraction of a second is rounded to a frame.
+    const double seconds = *o.seconds;  // 0 to 1000000, checked when parsed
+    const auto whole = static_cast<long long>(seconds);
+    return whole * kFramesPerSecond +
+           std::llround((seconds - static_cast<double>(whole)) * static_cast<double>(kFramesPerSecond));
+}
 
-static bool ParseFloat(const std::string& s, float& out) {
+constexpr double kMaxSeconds = 1000000.0;
+
+static bool ParseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    // Out of float range would be undefined to convert.
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v) ||
-        std::fabs(v) > std::numeric_limits<float>::max())
-        return false;
-    out = static_cast<float>(v);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = v;
     return true;
 }
 
@@ -77,10 +87,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--seconds") {
-            float s = 0;
+            double s = 0;
             if (!value(v)) return false;
             // The run length becomes a frame count, which must stay countable.
-            if (!ParseFloat(v, s) || s < 0 || s > kMaxSeconds) {
+            if (!ParseNumber(v, s) || s < 0 || s > kMaxSeconds) {
                 error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + v + "\"";
                 return false;
             }
@@ -130,13 +140,32 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.screenshot = v;
+        } else if (a == "--audio-out") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--audio-out needs a file name";
+                return false;
+            }
+            o.audioOut = v;
         } else if (a == "--input") {
             if (!value(v)) return false;
             o.inputScript = v;
+        } else if (a == "--levels") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--levels needs a folder of level files";
+                return false;
+            }
+            o.levelsDir = v;
         } else {
             error = "unknown flag \"" + a + "\"";
             return false;
         }
+    }
+    // A window plays its sound live; only a headless run has a clock to write a file by.
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out needs --headless";
+        return false;
     }
     if (o.seconds && o.frames) {
         error = "give either --seconds or --frames, not both";

@@ -11,16 +11,18 @@ namespace pulpline {
 
 struct Options {
     bool headless = false;
-    std::optional<float> seconds;  // stop after this much game time
-    std::optional<int> frames;     // stop after this many frames
-    bool report = false;           // print the JSON report on standard output at exit
-    std::string dataDir;           // empty: the user's data directory
+    std::optional<double> seconds;  // stop after this much game time
+    std::optional<int> frames;      // stop after this many frames
+    bool report = false;            // print the JSON report on standard output at exit
+    std::string dataDir;            // empty: the user's data directory
     uint64_t seed = 1;
     int screenWidth = 1080, screenHeight = 1920;  // headless screen size
     bool screenGiven = false;
     int windowWidth = 540, windowHeight = 960;  // window size in points
     std::string screenshot;                     // window: write the last frame here as PNG
     std::string inputScript;                    // headless: scripted input file
+    std::string levelsDir;                      // the level set to play; empty: the shipped assets/levels
+    std::string audioOut;                       // headless: write the run's mixed sound here (WAV)
     bool verbose = false;
     bool help = false;
 };
@@ -28,7 +30,9 @@ struct Options {
 // Parses argv; on failure returns false and sets `error`.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* UsageLine();
-// $XDG_DATA_HOME/pulpline, else ~/.local/share/pulpline, else ./pulpline-data.
-std::string DefaultDataDir();
+// $XDG_DATA_HOME/pulpline, else ~/.local/share/pulpline, else ./pulpline-data (and `warning` says why).
+std::string DefaultDataDir(std::string* warning = nullptr);
+// How many 1/60 s frames a headless run lasts: --frames, else --seconds, else 10 s.
+long long HeadlessFrames(const Options& o);
 
 }  // namespace pulpline

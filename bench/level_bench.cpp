@@ -80,12 +80,15 @@ void BM_LevelFrame(benchmark::State& state) {
         RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(), themes});
         rt.scenes().LoadScene(1);
         // Past the countdown, then walking until the rope has paid out to its cap.
-        for (int i = 0; i < 60 * 8; ++i) rt.Frame(1.0f / 60.0f);
-        const Rope* rope = FindObjectOfType<Rope>();
+        // The draw list is built in every warm-up frame too, so its buffers have grown by then.
         const gl::Font* font = gl::Font::Shared();
         gl::DrawListBuilder builder;
         gl::DrawList list;
-        builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+        for (int i = 0; i < 60 * 8; ++i) {
+            rt.Frame(1.0f / 60.0f);
+            builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+        }
+        const Rope* rope = FindObjectOfType<Rope>();
         const long long before = bench::AllocationCount();
         for (auto _ : state) {
             bench::CountAllocations(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -46,17 +47,19 @@ struct Font::Face {
 
 Font::Font() = default;
 
-Font::~Font() {
-    for (Face* f : faces_) delete f;
-}
+Font::~Font() { DropFaces(); }
 
-std::string Font::FindSystemFont(bool bold) {
-    const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+std::vector<std::string> Font::FontDirs() {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("PULPLINE_FONT_DIR"); env && *env) dirs.emplace_back(env);
     dirs.insert(dirs.end(), {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",
                              "/usr/share/fonts/dejavu", "/usr/local/share/fonts", "/fonts", "assets/fonts"});
-    for (const std::string& d : dirs) {
+    return dirs;
+}
+
+std::string Font::FindSystemFont(bool bold) {
+    const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    for (const std::string& d : FontDirs()) {
         const std::string path = d + "/" + file;
         if (std::ifstream(path, std::ios::binary)) return path;
     }
@@ -67,6 +70,12 @@ const Font* Font::Shared() {
     static std::unique_ptr<Font> shared = [] {
         auto f = std::make_unique<Font>();
         std::string error;
+        for (const std::string& d : FontDirs()) {
+            const std::string baked = d + "/" + kBakedFileName;
+            if (!std::ifstream(baked, std::ios::binary)) continue;
+            if (f->LoadBaked(baked, error)) return f;
+            std::fprintf(stderr, "pulpline: %s\n", error.c_str());
+        }
         const std::string regular = FindSystemFont(false);
         if (regular.empty() || !f->Load(regular, FindSystemFont(true), error)) f.reset();
         return f;
@@ -74,7 +83,14 @@ const Font* Font::Shared() {
     return shared.get();
 }
 
-bool Font::Bake(Face& face, int slot) {
+void Font::DropFaces() {
+    for (Face*& f : faces_) {
+        delete f;
+        f = nullptr;
+    }
+}
+
+bool Font::Bake(Face& face, int slot, bool latin1) {
     face.scale = stbtt_ScaleForPixelHeight(&face.info, kBakeLineHeight);
     auto bake = [&](uint32_t cp) {
         Bitmap b;
@@ -94,18 +110,18 @@ bool Font::Bake(Face& face, int slot) {
         if (sdf) stbtt_FreeSDF(sdf, nullptr);
         face.bitmaps.push_back(std::move(b));
     };
-    for (uint32_t cp = 32; cp < 256; ++cp)
+    for (uint32_t cp = 32; cp < (latin1 ? 256u : 127u); ++cp)
         if (cp < 127 || cp >= 160) bake(cp);
     for (uint32_t cp : kExtraCodepoints) bake(cp);
     return !face.bitmaps.empty();
 }
 
-bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error) {
+bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
+                bool latin1) {
     loaded_ = false;
-    for (Face*& f : faces_) {
-        delete f;
-        f = nullptr;
-    }
+    DropFaces();
+    kerning_[0].clear();
+    kerning_[1].clear();
     const std::string paths[2] = {regularPath, boldPath.empty() ? regularPath : boldPath};
     for (int slot = 0; slot < 2; ++slot) {
         auto face = std::make_unique<Face>();
@@ -117,7 +133,7 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
                  stbtt_InitFont(&face->info, face->data.data(),
                                 stbtt_GetFontOffsetForIndex(face->data.data(), 0));
         }
-        if (!ok || !Bake(*face, slot)) {
+        if (!ok || !Bake(*face, slot, latin1)) {
             error = "cannot read the font " + paths[slot];
             return false;
         }
@@ -203,7 +219,13 @@ const Glyph& Font::Find(uint32_t cp, bool bold) const {
 
 float Font::Kerning(uint32_t a, uint32_t b, bool bold) const {
     const Face* f = faces_[bold ? 1 : 0];
-    if (!f) return 0.0f;
+    if (!f) {
+        const std::vector<KernPair>& pairs = kerning_[bold ? 1 : 0];
+        const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const KernPair& p, uint64_t k) { return p.pair < k; });
+        return it != pairs.end() && it->pair == key ? it->advance : 0.0f;
+    }
     return stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b)) * f->scale;
 }
 

@@ -4,6 +4,10 @@
 //
 // Units: metrics are in "bake pixels" (the atlas was drawn with a line height of bakeLineHeight());
 // multiply by pixelHeight / bakeLineHeight() to draw at pixelHeight.
+//
+// The atlas can also be baked ahead of time into a file (SaveBaked) and read back without the font
+// files (LoadBaked): the browser build ships that file, which is smaller than the two faces and costs
+// no baking when the page starts.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +33,22 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     // Reads and bakes the two faces; false (with `error` set) when the regular face cannot be read. A
-    // missing bold face falls back to the regular one.
-    bool Load(const std::string& regularPath, const std::string& boldPath, std::string& error);
+    // missing bold face falls back to the regular one. Without `latin1` only printable ASCII and the few
+    // extra symbols are baked (the game's own texts; half the atlas).
+    bool Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
+              bool latin1 = true);
     // DejaVu Sans (regular or bold) from the usual system folders; empty when none is found. The folder
     // in $PULPLINE_FONT_DIR is tried first.
     static std::string FindSystemFont(bool bold);
-    // One shared font for the process, loaded from the system on first use (nullptr when none exists).
+    // One shared font for the process, loaded on first use (nullptr when none exists): a baked atlas
+    // (kBakedFileName) in the font folders if there is one, else the system's faces.
     static const Font* Shared();
+
+    // Baked atlas files (font_bake.cpp): the atlas, the metrics, every glyph and the kerning between
+    // the baked code points. SaveBaked needs a font read with Load.
+    static constexpr const char* kBakedFileName = "pulpline-font.atlas";
+    bool SaveBaked(const std::string& path, std::string& error) const;
+    bool LoadBaked(const std::string& path, std::string& error);
 
     bool loaded() const { return loaded_; }
     int atlasWidth() const { return atlasWidth_; }
@@ -61,11 +74,18 @@ class Font {
 
   private:
     struct Face;
-    bool Bake(Face& face, int slot);
+    struct KernPair {
+        uint64_t pair;  // first code point << 32 | second
+        float advance;
+    };
+    bool Bake(Face& face, int slot, bool latin1);
+    void DropFaces();
+    static std::vector<std::string> FontDirs();
 
     Face* faces_[2] = {nullptr, nullptr};
     std::vector<Glyph> glyphs_[2];                  // by code point for 0..255
     std::unordered_map<uint32_t, Glyph> extra_[2];  // a few symbols beyond Latin-1
+    std::vector<KernPair> kerning_[2];              // baked fonts only (no face): sorted, non-zero pairs
     std::vector<uint8_t> atlas_;
     int atlasWidth_ = 0, atlasHeight_ = 0;
     float lineHeight_ = 0, ascent_ = 0, descent_ = 0, distancePerPixel_ = 0;

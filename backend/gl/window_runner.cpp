@@ -1,6 +1,7 @@
 #include "backend/gl/window_runner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "backend/web/web_page.h"
+#include "engine/prefs/prefs.h"
 #endif
 
 namespace pulpline::gl {
@@ -26,6 +30,32 @@ constexpr float kMaxFrameTime = 0.25f;  // seconds; a longer stall (a dragged wi
 constexpr float kShotFrameTime = 1.0f / 60.0f;
 constexpr int kShotDefaultFrames = 60;
 
+WindowStats g_stats;
+
+// Keeps a window of frame times without allocating.
+class FrameTimes {
+  public:
+    void Add(double ms, WindowStats& out) {
+        if (out.frames == 0) out.firstFrameMs = ms;
+        ++out.frames;
+        out.totalMs += ms;
+        times_[next_] = ms;
+        next_ = (next_ + 1) % WindowStats::kWindow;
+        count_ = std::min(count_ + 1, WindowStats::kWindow);
+        double sum = 0.0, longest = 0.0;
+        for (int i = 0; i < count_; ++i) {
+            sum += times_[i];
+            longest = std::max(longest, times_[i]);
+        }
+        out.frameMs = sum / count_;
+        out.frameMsMax = longest;
+    }
+
+  private:
+    std::array<double, WindowStats::kWindow> times_{};
+    int next_ = 0, count_ = 0;
+};
+
 struct Session {
     Runtime& rt;
     const WindowOptions& options;
@@ -34,11 +64,15 @@ struct Session {
     DrawListBuilder builder;
     DrawList list;
     const Font* font = nullptr;
-    WindowInput* input = nullptr;
+    std::unique_ptr<WindowInput> input;
     double start = 0.0, last = 0.0;
     int frames = 0;
     int frameLimit = -1;
     bool done = false;
+    FrameTimes times;
+#ifdef __EMSCRIPTEN__
+    web::WebPage page;
+#endif
 
     Session(Runtime& r, const WindowOptions& o) : rt(r), options(o) {}
 
@@ -56,11 +90,16 @@ struct Session {
         if (done) return false;
         window.PollEvents();
         if (window.shouldClose() || rt.quitRequested()) return Finish();
+#ifdef __EMSCRIPTEN__
+        // A page cannot close itself: Escape would only stop the game and leave it frozen.
+        page.FollowCanvas();
+#else
         if (input->escapePressed()) {
             rt.Quit();
             window.RequestClose();
             return Finish();
         }
+#endif
         const double now = GlWindow::Now();
         float dt = static_cast<float>(now - last);
         last = now;
@@ -69,7 +108,11 @@ struct Session {
         if (!options.screenshot.empty()) dt = kShotFrameTime;
         if (!SyncScreenSize()) return true;
         rt.Frame(dt);
+        times.Add((GlWindow::Now() - now) * 1000.0, g_stats);
         ++frames;
+#ifdef __EMSCRIPTEN__
+        page.FrameDrawn();
+#endif
         if (frameLimit >= 0 && frames >= frameLimit) return Finish();
         if (options.seconds && now - start >= *options.seconds) return Finish();
         window.SwapBuffers();
@@ -96,6 +139,7 @@ struct Session {
 }  // namespace
 
 int RunWindow(Runtime& rt, const WindowOptions& options) {
+    g_stats = WindowStats{};
     auto owned = std::make_unique<Session>(rt, options);
     Session& s = *owned;
     WindowConfig config;
@@ -113,9 +157,15 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
         std::fprintf(stderr, "pulpline: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
-    WindowInput input(s.window.handle());
-    s.input = &input;
-    rt.SetInputSource(&input);
+    s.input = std::make_unique<WindowInput>(s.window.handle());
+    rt.SetInputSource(options.script ? options.script : s.input.get());
+#ifdef __EMSCRIPTEN__
+    s.page.Attach(*s.input);
+    // Saved progress must reach IndexedDB, or a reload would lose it.
+    rt.prefs().SetSavedHook([](bool ok) {
+        if (ok) web::PersistFiles();
+    });
+#endif
     s.SyncScreenSize();
     rt.SetRenderHook([&s] {
         int w = 0, h = 0;
@@ -145,5 +195,7 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
     return 0;
 #endif
 }
+
+const WindowStats& CurrentWindowStats() { return g_stats; }
 
 }  // namespace pulpline::gl

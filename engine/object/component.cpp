@@ -23,18 +23,22 @@ void Component::set_enabled(bool value) {
     if (!gameObject_ || !gameObject_->live() || !gameObject_->activeInHierarchy()) return;
     Runtime* rt = Runtime::Current();
     if (value) {
+        // Its teardown has reached it: it stays off.
+        if (!mayEnable()) return;
+        // Awake and OnEnable may destroy it, switch it off or tear its object down.
+        Ref<Component> alive(this);
         // Enabled by a sibling's or parent's Awake before this component's own turn came.
         if (!awoken_) {
-            Ref<Component> alive(this);
             awoken_ = true;
             Awake();
-            if (!alive || !enabled_ || !gameObject_->activeInHierarchy()) return;
+            if (!alive || !enabled_ || !mayEnable() || !gameObject_->activeInHierarchy()) return;
         }
         if (!enableCalled_) {
             enableCalled_ = true;
             OnEnable();
+            if (!alive) return;
         }
-        if (!started_ && !startQueued_) rt->QueueStart(this);
+        if (enableCalled_ && !started_ && !startQueued_) rt->QueueStart(this);
     } else if (enableCalled_) {
         enableCalled_ = false;
         OnDisable();
@@ -42,6 +46,8 @@ void Component::set_enabled(bool value) {
 }
 
 void Component::Invoke(const std::string& name, float seconds, std::function<void()> fn) {
+    // Nothing under a template runs.
+    if (!gameObject_ || !gameObject_->live()) return;
     Runtime::Current()->AddTimedCall(this, name, seconds, std::move(fn));
 }
 
@@ -54,8 +60,9 @@ bool Component::IsInvoking(const std::string& name) const {
 }
 
 TaskHandle Component::StartTask(Task task) {
-    // A task needs an active owner; on an inactive object it would stop at once anyway.
-    if (!isActiveAndEnabled() && !(gameObject_ && gameObject_->activeInHierarchy())) return {};
+    // A task needs a live, active owner that is not being torn down: on an inactive object it would stop
+    // at once anyway, and nothing under a template runs.
+    if (!gameObject_ || !gameObject_->live() || !gameObject_->activeInHierarchy() || !mayEnable()) return {};
     ++ownedTasks_;
     return Runtime::Current()->scheduler().RunOwned(std::move(task), this);
 }

@@ -4,16 +4,19 @@
 //   becomes active and enabled; OnDisable each time it stops being so.
 // - Start once, at the beginning of the first frame in which it is active and enabled, before Update.
 // - FixedUpdate / Update / LateUpdate each frame phase; only components that override a hook are visited
-//   for it: Cloneable tells from the type, otherwise the first call does.
+//   for it, as their type tells when they are added (an override may call the base hook).
 // - Destroy is deferred to the end of the frame; DestroyImmediate is at once. OnDisable, then OnDestroy,
 //   and every Ref to the component reads empty from then on.
-// Concrete components derive through Cloneable<Derived, Base> so that templates can be deep-copied.
+// - Nothing runs on a component of a template: no hooks, tasks or timed calls.
+// Concrete components derive through Cloneable<Derived, Base> so that templates can be deep-copied; a
+// subclass that did not is still copied as itself (AddComponent records its type).
 #pragma once
 
 #include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/object/object.h"
@@ -72,9 +75,9 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() { hooks_ &= ~kFixedUpdate; }
-    virtual void Update() { hooks_ &= ~kUpdate; }
-    virtual void LateUpdate() { hooks_ &= ~kLateUpdate; }
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -86,18 +89,36 @@ class Component : public Object {
 
   protected:
     enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAll = 7 };
+    using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
     // Copies field values only; the copy is attached nowhere yet.
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), hooks_(o.hooks_), cloneAs_(o.cloneAs_) {}
     // The per-frame hooks (Hook bits) this component's type is known not to override; it is never
     // put on their lists, so pooled inactive objects cost the frame nothing.
     virtual uint8_t HooksLeftToBase() const { return 0; }
+    // A copy made as the type the component was added as, when that type did not derive through
+    // Cloneable itself (null otherwise).
+    std::unique_ptr<Component> CloneAsAddedType() const { return cloneAs_ ? cloneAs_(*this) : nullptr; }
 
   private:
     friend class GameObject;
     friend class Runtime;
     friend class Scheduler;
     friend class Cloner;
+
+    // The hooks T declares anywhere between Component and itself (Hook bits).
+    template <class T>
+    static constexpr uint8_t HooksOverriddenBy();
+    template <class T>
+    static std::unique_ptr<Component> CopyAs(const Component& c) {
+        return std::make_unique<T>(static_cast<const T&>(c));
+    }
+    // AddComponent<T>: what the type says, known before the component is registered.
+    template <class T>
+    void LearnType();
+
+    // On for a live component that may be switched on; off for good once a teardown has reached it.
+    bool mayEnable() const { return !retired_ && !destroying_; }
 
     void OnDestroyIfAwoken() {
         destroying_ = true;
@@ -113,9 +134,11 @@ class Component : public Object {
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
+    bool retired_ = false;  // switched off by its object's teardown: never switched on again
     bool destroying_ = false;
     bool destroyCalled_ = false;
     uint8_t hooks_ = kAll;
+    CloneFn cloneAs_ = nullptr;
     int runtimeSlot_ = -1;             // index in the runtime's component list, -1 when not live
     int hookSlots_[3] = {-1, -1, -1};  // index in the runtime's FixedUpdate / Update / LateUpdate lists
     int ownedTasks_ = 0;
@@ -137,12 +160,22 @@ inline constexpr bool kKeepsBaseLateUpdate = requires {
 };
 }  // namespace detail
 
+template <class T>
+constexpr uint8_t Component::HooksOverriddenBy() {
+    return (detail::kKeepsBaseFixedUpdate<T> ? 0 : kFixedUpdate) |
+           (detail::kKeepsBaseUpdate<T> ? 0 : kUpdate) | (detail::kKeepsBaseLateUpdate<T> ? 0 : kLateUpdate);
+}
+
 // CRTP helper giving a concrete component its clone operation.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
   public:
     using Base::Base;
+    // The type a copy of this class is made as.
+    using ClonedAs = Derived;
     std::unique_ptr<Component> CloneComponent() const override {
+        // A subclass of Derived that did not derive through Cloneable: copied as itself, not sliced.
+        if (std::unique_ptr<Component> exact = this->CloneAsAddedType()) return exact;
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
 
@@ -155,5 +188,18 @@ class Cloneable : public Base {
                (detail::kKeepsBaseLateUpdate<Derived> ? Component::kLateUpdate : 0);
     }
 };
+
+template <class T>
+void Component::LearnType() {
+    hooks_ = HooksOverriddenBy<T>();
+    if constexpr (requires { typename T::ClonedAs; }) {
+        if constexpr (!std::is_same_v<typename T::ClonedAs, T>) {
+            static_assert(std::is_copy_constructible_v<T>,
+                          "a component copied by Instantiate needs a copy constructor; derive it through "
+                          "Cloneable<T, Base>");
+            cloneAs_ = &CopyAs<T>;
+        }
+    }
+}
 
 }  // namespace pulpline

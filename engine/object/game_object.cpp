@@ -10,6 +10,7 @@ namespace pulpline {
 
 GameObject::GameObject(std::string name) : Object(std::move(name)) {
     auto t = std::make_unique<Transform>();
+    t->LearnType<Transform>();
     t->gameObject_ = this;
     components_.push_back(std::move(t));
 }
@@ -29,6 +30,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         raw->parent_ = p;
         p->children_.push_back(std::move(owned));
         scene = p->scene_;
+        raw->JoinTeardownOf(p);
     } else {
         scene = &Runtime::Current()->scenes().activeScene();
         scene->AddRoot(std::move(owned));
@@ -61,7 +63,7 @@ bool GameObject::Attach(std::unique_ptr<Component> component) {
         c->awoken_ = true;
         c->Awake();
     }
-    if (alive && c->enabled_ && !c->enableCalled_ && activeInHierarchy_) {
+    if (alive && c->enabled_ && !c->enableCalled_ && activeInHierarchy_ && c->mayEnable()) {
         c->enableCalled_ = true;
         c->OnEnable();
     }
@@ -82,7 +84,8 @@ void GameObject::Activate() {
     for (size_t i = 0; i < components_.size(); ++i) {
         if (!self || !activeInHierarchy_) return;
         Component* c = components_[i].get();
-        if (!c || c->destroying_) continue;
+        // A component its teardown has reached is off for good, whatever is switched on around it.
+        if (!c || !c->mayEnable()) continue;
         Ref<Component> alive(c);
         if (!c->awoken_) {
             c->awoken_ = true;
@@ -109,14 +112,14 @@ void GameObject::Activate() {
     }
 }
 
-void GameObject::Deactivate(bool tearingDown) {
+void GameObject::Deactivate() {
     Ref<GameObject> self(this);
     // A callback may re-parent this object under an active one (or switch it on): it is on again and
     // its activation has run, so the rest of the switch-off is void.
-    auto on = [&] { return !tearingDown && activeInHierarchy_; };
+    auto on = [&] { return activeInHierarchy_; };
     for (size_t i = children_.size(); i-- > 0;) {
         if (!self || on()) return;
-        if (i < children_.size() && children_[i]) children_[i]->Deactivate(tearingDown);
+        if (i < children_.size() && children_[i]) children_[i]->Deactivate();
     }
     if (!self || on()) return;
     Runtime* rt = Runtime::Current();
@@ -159,12 +162,80 @@ void GameObject::SetSceneRecursive(Scene* scene) {
         if (child) child->SetSceneRecursive(scene);
 }
 
+// ---- teardown --------------------------------------------------------------------------------------
+
+void GameObject::BeginTeardown() {
+    if (teardown_ == Teardown::None) teardown_ = Teardown::SwitchingOff;
+    for (auto& child : children_)
+        if (child) child->BeginTeardown();
+}
+
+void GameObject::Retire() {
+    Ref<GameObject> self(this);
+    // Stop once this object is gone or has left the teardown (moved out by a callback).
+    auto out = [&] { return !self || teardown_ == Teardown::None; };
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (out()) return;
+        if (i < children_.size() && children_[i]) children_[i]->Retire();
+    }
+    if (out()) return;
+    Runtime* rt = Runtime::Current();
+    for (size_t i = components_.size(); i-- > 0;) {
+        if (out()) return;
+        if (i >= components_.size()) continue;
+        Component* c = components_[i].get();
+        if (!c || c->retired_) continue;
+        // Off for good before OnDisable runs, so nothing it does can switch it on again.
+        c->retired_ = true;
+        Ref<Component> alive(c);
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->OnDisable();
+        }
+        if (rt && self && alive && c->ownedTasks_ > 0) rt->scheduler().KillOwnedBy(c);
+    }
+}
+
+bool GameObject::HasUnretired() const {
+    if (teardown_ == Teardown::None) return false;
+    for (const auto& c : components_)
+        if (c && !c->retired_) return true;
+    for (const auto& child : children_)
+        if (child && child->HasUnretired()) return true;
+    return false;
+}
+
 void GameObject::MarkDestroying() {
     destroyQueued_ = true;
+    teardown_ = Teardown::Destroying;
     for (auto& c : components_)
         if (c) c->destroying_ = true;
     for (auto& child : children_)
         if (child) child->MarkDestroying();
+}
+
+bool GameObject::HasOnDestroyDue() const {
+    for (const auto& c : components_)
+        if (c && c->awoken_ && !c->destroyCalled_) return true;
+    for (const auto& child : children_)
+        if (child && child->HasOnDestroyDue()) return true;
+    return false;
+}
+
+void GameObject::LeaveTeardown() {
+    if (destroyTarget_) return;
+    teardown_ = Teardown::None;
+    for (auto& c : components_)
+        if (c) c->retired_ = false;
+    for (auto& child : children_)
+        if (child) child->LeaveTeardown();
+}
+
+void GameObject::JoinTeardownOf(const GameObject* parent) {
+    if (!parent || parent->teardown_ == Teardown::None) return;
+    teardown_ = parent->teardown_;
+    for (auto& child : children_)
+        if (child) child->JoinTeardownOf(this);
 }
 
 void GameObject::CompactComponents() {

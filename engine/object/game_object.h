@@ -42,6 +42,7 @@ class GameObject final : public Object {
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        owned->template LearnType<T>();
         T* raw = owned.get();
         return Attach(std::move(owned)) ? raw : nullptr;
     }
@@ -96,17 +97,32 @@ class GameObject final : public Object {
     friend class SceneManager;
     friend class Cloner;
 
+    // Where an object stands in a DestroyImmediate: its components are being switched off (it still reads
+    // active meanwhile), then they get OnDestroy. Only one that leaves a dying parent while its
+    // components are being switched off escapes; it lives on as an ordinary object.
+    enum class Teardown : uint8_t { None, SwitchingOff, Destroying };
+
     // False when the component no longer exists once its Awake and OnEnable have run.
     bool Attach(std::unique_ptr<Component> component);
     // Activation walks parent before children; deactivation walks children first, in reverse.
     void Activate();
-    // `tearingDown`: the object is being destroyed and still reads active meanwhile.
-    void Deactivate(bool tearingDown = false);
+    void Deactivate();
     void RefreshActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);
     void CompactComponents();
-    void MarkDestroying();
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
+
+    // Teardown steps (Runtime::DestroyImmediate), over this object and everything under it.
+    void BeginTeardown();
+    // Switches off every component not yet reached, children first, in reverse; each is then off for good.
+    void Retire();
+    bool HasUnretired() const;
+    void MarkDestroying();
+    bool HasOnDestroyDue() const;
+    // Back to an ordinary object after leaving a dying parent (nested teardowns keep theirs).
+    void LeaveTeardown();
+    // A new child joins its parent's teardown.
+    void JoinTeardownOf(const GameObject* parent);
 
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -118,6 +134,8 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
     bool needsCompact_ = false;
+    Teardown teardown_ = Teardown::None;
+    bool destroyTarget_ = false;  // DestroyImmediate was called on this very object and is under way
 };
 
 template <class T>

@@ -54,10 +54,19 @@ std::unique_ptr<GameObject> Cloner::CloneTree(const GameObject& original, CloneM
         }
     };
 
-    detail::CloneTracker* outer = detail::g_cloneTracker;
-    detail::g_cloneTracker = &tracker;
-    auto root = Rec::Copy(original, tracker, m);
-    detail::g_cloneTracker = outer;
+    // A component's copy may throw half-way: the tracker must not outlive this frame either way.
+    struct TrackerScope {
+        detail::CloneTracker* outer = detail::g_cloneTracker;
+        explicit TrackerScope(Tracker& t) { detail::g_cloneTracker = &t; }
+        ~TrackerScope() { detail::g_cloneTracker = outer; }
+        TrackerScope(const TrackerScope&) = delete;
+        TrackerScope& operator=(const TrackerScope&) = delete;
+    };
+    std::unique_ptr<GameObject> root;
+    {
+        const TrackerScope scope(tracker);
+        root = Rec::Copy(original, tracker, m);
+    }
 
     for (RefBase* ref : tracker.refs) {
         auto it = tracker.redirect.find(ref->control().get());
@@ -84,6 +93,7 @@ GameObject* Cloner::Place(std::unique_ptr<GameObject> root, Transform* parent, c
         raw->parent_ = p;
         p->children_.push_back(std::move(root));
         scene = p->scene_;
+        raw->JoinTeardownOf(p);
     } else {
         scene = &rt->scenes().activeScene();
         scene->AddRoot(std::move(root));

@@ -136,6 +136,23 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Log::Error("Cannot parent an object under its own child: " + g->name());
         return;
     }
+    using Teardown = GameObject::Teardown;
+    // Templates are inert: a live object under one would run, and be freed with it without a word.
+    if (g->live() && target && !target->live()) {
+        Log::Error("Cannot parent a live object under a template: " + g->name());
+        return;
+    }
+    if (target && target->teardown_ != Teardown::None) {
+        Log::Error("Cannot parent an object under one that is being destroyed: " + g->name());
+        return;
+    }
+    // Only an object leaving a dying parent while it is being switched off escapes the teardown; once
+    // OnDestroy calls have begun, or for the destroyed object itself, the move would outlive the teardown.
+    const bool escapes = g->teardown_ == Teardown::SwitchingOff && !g->destroyTarget_;
+    if (g->teardown_ != Teardown::None && !escapes) {
+        Log::Error("Cannot re-parent an object while it is being destroyed: " + g->name());
+        return;
+    }
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
@@ -171,13 +188,22 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     const bool was = g->activeInHierarchy_;
     const bool wasLive = g->live();
+    if (escapes) g->LeaveTeardown();
     g->RefreshActiveInHierarchy();
     if (scene && scene != g->scene_) g->SetSceneRecursive(scene);
     if (!g->live()) return;
-    if ((!was || !wasLive) && g->activeInHierarchy_)
+    if (escapes) {
+        // Partly switched off by the teardown it left: switched back on where it lands, or the rest of
+        // it off.
+        if (g->activeInHierarchy_)
+            g->Activate();
+        else
+            g->Deactivate();
+    } else if ((!was || !wasLive) && g->activeInHierarchy_) {
         g->Activate();
-    else if (was && !g->activeInHierarchy_)
+    } else if (was && !g->activeInHierarchy_) {
         g->Deactivate();
+    }
 }
 
 }  // namespace pulpline

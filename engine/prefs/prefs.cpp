@@ -1,97 +1,454 @@
 #include "engine/prefs/prefs.h"
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <limits>
-#include <sstream>
+#include <string_view>
 #include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
 namespace pulpline {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+using Values = std::map<std::string, int>;
+
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): what JSON can hold.
+bool IsUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Takes one JSON object of integers and nothing else, in one pass and without building a document, so
+// a hostile file costs no more than its length.
+class ObjectOfIntegers {
+  public:
+    using json = nlohmann::json;
+    explicit ObjectOfIntegers(Values& out) : out_(out) {}
+    const std::string& problem() const { return problem_; }
+
+    bool null() { return NotInteger(); }
+    bool boolean(bool) { return NotInteger(); }
+    bool number_integer(json::number_integer_t v) {
+        if (depth_ != 1) return NotInteger();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return NotInteger();
+        out_[key_] = static_cast<int>(v);
+        return true;
+    }
+    bool number_unsigned(json::number_unsigned_t v) {
+        // Checked as unsigned: above 2^63 it would wrap to a negative as a signed number.
+        if (depth_ != 1 || v > static_cast<json::number_unsigned_t>(std::numeric_limits<int>::max()))
+            return NotInteger();
+        out_[key_] = static_cast<int>(v);
+        return true;
+    }
+    bool number_float(json::number_float_t, const std::string&) { return NotInteger(); }
+    bool string(std::string&) { return NotInteger(); }
+    bool binary(json::binary_t&) { return NotInteger(); }
+    bool start_object(size_t) {
+        if (depth_ != 0) return NotInteger();
+        depth_ = 1;
+        return true;
+    }
+    bool key(std::string& k) {
+        key_ = k;
+        return true;
+    }
+    bool end_object() {
+        depth_ = 2;
+        return true;
+    }
+    bool start_array(size_t) { return NotInteger(); }
+    bool end_array() { return NotInteger(); }
+    bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception&) {
+        if (problem_.empty()) problem_ = "is not valid JSON (at byte " + std::to_string(position) + ")";
+        return false;
+    }
+
+  private:
+    bool NotInteger() {
+        if (depth_ != 1) {
+            problem_ = "is not a JSON object";
+        } else {
+            // The key as JSON text, cut short: it came from the file and may be long or hold controls.
+            const std::string shown = key_.size() > 40 ? key_.substr(0, 40) + "..." : key_;
+            problem_ = "has a non-integer value under " +
+                       json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+        return false;
+    }
+
+    Values& out_;
+    std::string key_, problem_;
+    int depth_ = 0;  // 0 before the object, 1 inside it, 2 after it
+};
+
+bool ParseText(const std::string& text, Values& out, std::string& problem) {
+    // The JSON reader takes a NUL byte for the end of the text; a zero-filled tail must not pass.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        problem = "has a NUL byte (at byte " + std::to_string(nul) + ")";
+        return false;
+    }
+    Values values;
+    ObjectOfIntegers reader(values);
+    if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true)) {
+        problem = reader.problem().empty() ? "is not a JSON object" : reader.problem();
+        return false;
+    }
+    out = std::move(values);
+    return true;
+}
+
+struct FileRead {
+    enum class Kind { Missing, Ok, Refused } kind = Kind::Missing;
+    Values values;
+    std::string problem;
+};
+
+FileRead ReadFile(const fs::path& file) {
+    FileRead r;
+    r.kind = FileRead::Kind::Refused;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            r.kind = FileRead::Kind::Missing;
+        } else {
+            r.problem = "cannot be read (" + ErrnoText(errno) + ")";
+        }
+        return r;
+    }
+    // Never open a FIFO or a device: reading one can block for ever or never end.
+    if (!S_ISREG(st.st_mode)) {
+        r.problem = "is not a regular file";
+        return r;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > Prefs::kMaxFileBytes) {
+        r.problem = "is larger than 1 MiB";
+        return r;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            r.kind = FileRead::Kind::Missing;
+        } else {
+            r.problem = "cannot be read (" + ErrnoText(errno) + ")";
+        }
+        return r;
+    }
+    // Checked again on what was opened, in case the name was swapped in between; it may grow too.
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) r.problem = "is not a regular file";
+    if (ok) {
+        // Room for the size it has and one byte more, to see it grow; never more than one byte past the
+        // limit.
+        const auto limit = static_cast<size_t>(Prefs::kMaxFileBytes) + 1;
+        text.resize(std::min(static_cast<size_t>(st.st_size) + 1, limit));
+        size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                if (text.size() == limit) break;
+                text.resize(std::min(text.size() * 2, limit));
+            }
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                r.problem = "cannot be read (" + ErrnoText(errno) + ")";
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (ok && got > Prefs::kMaxFileBytes) {
+            ok = false;
+            r.problem = "is larger than 1 MiB";
+        }
+    }
+    ::close(fd);
+    if (ok && ParseText(text, r.values, r.problem)) r.kind = FileRead::Kind::Ok;
+    return r;
+}
+
+fs::path Sibling(const fs::path& file, const std::string& suffix) {
+    fs::path p = file;
+    p += suffix;
+    return p;
+}
+
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// The advisory lock every save holds from re-reading the file to renaming the new one into place.
+class FileLock {
+  public:
+    enum class State { Held, Unsupported, Busy };
+
+    explicit FileLock(const fs::path& file) {
+        fd_ = ::open(Sibling(file, ".lock").c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;  // a folder we cannot write: the save will fail on its own
+        // Another copy holds it only for one save; give up after a while rather than hang the game.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                state_ = State::Held;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks on this file system
+            if (std::chrono::steady_clock::now() > giveUp) {
+                state_ = State::Busy;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    State state() const { return state_; }
+
+  private:
+    int fd_ = -1;
+    State state_ = State::Unsupported;
+};
+
+// Temporary files are only ever written under the lock, so any found while holding it belong to a
+// writer that died before its rename.
+void RemoveStaleTemporaries(const fs::path& file) {
+    const std::string legacy = file.filename().string() + ".tmp", prefix = legacy + "-";
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != legacy && name.rfind(prefix, 0) != 0) continue;
+        std::error_code ignored;
+        if (fs::is_regular_file(it->symlink_status(ignored))) fs::remove(it->path(), ignored);
+    }
+}
+
+fs::path CorruptSlot(const fs::path& file, int n) { return Sibling(file, ".corrupt-" + std::to_string(n)); }
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves the file to the next free slot, making room by dropping the oldest copy when all are taken.
+// Returns the slot, or nullopt with the reason in `why`.
+std::optional<fs::path> SetAside(const fs::path& file, std::string& why) {
+    std::error_code ec;
+    int highest = 0;
+    for (int n = 1; n <= Prefs::kCorruptCopies; ++n)
+        if (Exists(CorruptSlot(file, n))) highest = n;
+    if (highest == Prefs::kCorruptCopies) {
+        const fs::path oldest = CorruptSlot(file, 1);
+        if (Exists(oldest) && !fs::remove(oldest, ec)) {
+            why = "cannot remove the oldest copy " + oldest.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+        for (int n = 2; n <= Prefs::kCorruptCopies; ++n) {
+            if (!Exists(CorruptSlot(file, n))) continue;
+            fs::rename(CorruptSlot(file, n), CorruptSlot(file, n - 1), ec);
+            if (ec) {
+                why = "cannot move " + CorruptSlot(file, n).string() + ": " + ec.message();
+                return std::nullopt;
+            }
+        }
+        highest = Prefs::kCorruptCopies - 1;
+    }
+    const fs::path slot = CorruptSlot(file, highest + 1);
+    fs::rename(file, slot, ec);
+    if (ec) {
+        why = ec.message();
+        return std::nullopt;
+    }
+    return slot;
+}
+
+// Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
+// syncs the folder so the new name is on disk too. On failure `file` is as it was.
+bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
+    std::string temp = Sibling(file, ".tmp-XXXXXX").string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot create a temporary file (" + ErrnoText(errno) + ")";
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            why = "cannot write (" + ErrnoText(n < 0 ? errno : EIO) + ")";
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = "cannot sync (" + ErrnoText(errno) + ")";
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = "cannot close (" + ErrnoText(errno) + ")";
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        why = "cannot rename (" + ErrnoText(errno) + ")";
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        // Some file systems cannot sync a folder (EINVAL); the file itself is whole either way.
+        if (::fsync(folder) != 0 && errno != EINVAL) {
+            ok = false;
+            why = "cannot sync the folder (" + ErrnoText(errno) + ")";
+        }
+        ::close(folder);
+    }
+    return ok;
+}
+
+std::string Serialize(const Values& values) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [key, value] : values) doc[key] = value;
+    // Keys are checked on the way in; never throw out of a save whatever reached the map.
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
 Prefs::Prefs(fs::path file) : file_(std::move(file)) { Load(); }
 
 void Prefs::Load() {
-    std::error_code ec;
-    if (!fs::exists(*file_, ec)) return;
-    std::ifstream in(*file_, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string problem;
-    if (!in.good() && !in.eof()) {
-        problem = "cannot be read";
+    FileLock lock(*file_);
+    if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
+    FileRead read = ReadFile(*file_);
+    if (read.kind == FileRead::Kind::Ok) values_ = std::move(read.values);
+    if (read.kind != FileRead::Kind::Refused) return;
+
+    std::string why;
+    if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
+        Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
+                     slot->string() + ", starting with empty preferences.");
     } else {
-        nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            problem = "is not a JSON object";
-        } else {
-            std::map<std::string, int> loaded;
-            for (auto& [key, value] : doc.items()) {
-                // Unsigned numbers are checked as unsigned: above 2^63 they wrap to negatives as long long.
-                constexpr long long lo = std::numeric_limits<int>::min(),
-                                    hi = std::numeric_limits<int>::max();
-                const bool fits = value.is_number_unsigned()
-                                      ? value.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
-                                      : value.is_number_integer() && value.get<long long>() >= lo &&
-                                            value.get<long long>() <= hi;
-                if (!fits) {
-                    problem = "has a non-integer value under \"" + key + "\"";
-                    break;
-                }
-                loaded[key] = value.get<int>();
-            }
-            if (problem.empty()) {
-                values_ = std::move(loaded);
-                return;
-            }
-        }
+        memoryOnly_ = true;
+        Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+                     "; it could not be set aside (" + why +
+                     "), so it is left as it is and this run keeps its preferences in memory only.");
     }
-    in.close();
-    fs::path aside = *file_;
-    aside += ".corrupt";
-    fs::rename(*file_, aside, ec);
-    Log::Warning("Preferences file " + file_->string() + " " + problem + "; set aside as " + aside.string() +
-                 ", starting with empty preferences.");
 }
 
 void Prefs::Save() {
-    if (!file_) return;
-    nlohmann::json doc = nlohmann::json::object();
-    for (auto& [key, value] : values_) doc[key] = value;
-    const std::string text = doc.dump(2) + "\n";
+    auto applyPending = [this](Values& values) {
+        if (clearPending_) values.clear();
+        for (auto& [key, value] : pending_) {
+            if (value) {
+                values[key] = *value;
+            } else {
+                values.erase(key);
+            }
+        }
+    };
+    if (!file_ || memoryOnly_) {
+        applyPending(values_);
+        pending_.clear();
+        clearPending_ = false;
+        return;
+    }
 
     std::error_code ec;
     if (file_->has_parent_path()) fs::create_directories(file_->parent_path(), ec);
-    fs::path temp = *file_;
-    temp += ".tmp";
+    std::string why;
     bool ok = false;
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-#if defined(__unix__) || defined(__APPLE__)
-        ok = ::fsync(fileno(f)) == 0 && ok;
-#endif
-        ok = std::fclose(f) == 0 && ok;
+    {
+        FileLock lock(*file_);
+        if (lock.state() == FileLock::State::Busy) {
+            why = "another copy of the game holds " + Sibling(*file_, ".lock").string();
+        } else {
+            if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
+            // Start from the file as it is now, so changes saved by another copy since are kept.
+            FileRead read = ReadFile(*file_);
+            if (read.kind == FileRead::Kind::Ok) {
+                values_ = std::move(read.values);
+            } else if (read.kind == FileRead::Kind::Missing) {
+                values_.clear();
+            } else if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
+                // Spoilt since it was read: kept aside, and this run's view is written in its place.
+                Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
+                             slot->string() + ", saving this run's preferences.");
+            } else {
+                memoryOnly_ = true;
+                Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+                             "; it could not be set aside (" + why +
+                             "), so it is left as it is and this run keeps its preferences in memory only.");
+            }
+            applyPending(values_);
+            ok = !memoryOnly_ && WriteAtomically(*file_, Serialize(values_), why);
+        }
     }
-    if (ok) {
-        fs::rename(temp, *file_, ec);
-        ok = !ec;
+    if (ok || memoryOnly_) {
+        pending_.clear();
+        clearPending_ = false;
+    } else {
+        Log::Warning("Could not save preferences to " + file_->string() + " (" + why +
+                     "); progress is kept in memory only.");
     }
-    if (!ok) {
-        fs::remove(temp, ec);
-        Log::Warning("Could not save preferences to " + file_->string() +
-                     "; progress is kept in memory only.");
-    }
-    lastSaveOk_ = ok;
+    lastSaveOk_ = ok || memoryOnly_;
+    // Only an actual write is reported (the browser build stores the file then).
+    if (savedHook_ && !memoryOnly_) savedHook_(ok);
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
@@ -100,16 +457,27 @@ int Prefs::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
+    if (!IsUtf8(key)) {
+        Log::Warning("Preferences key " +
+                     nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+                     " is not valid UTF-8; it is not stored.");
+        return;
+    }
     values_[key] = value;
+    pending_[key] = value;
     Save();
 }
 
 void Prefs::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) Save();
+    values_.erase(key);
+    pending_[key] = std::nullopt;
+    Save();
 }
 
 void Prefs::DeleteAll() {
     values_.clear();
+    pending_.clear();
+    clearPending_ = true;
     Save();
 }
 

@@ -1,11 +1,19 @@
-// Prefs: the preferences store, integers by string key. With a file path it is stored as one JSON
-// object in that file, written atomically (temporary file, flush, rename) on every write, so a crash
-// never leaves a half-written file. A missing file means empty; an unreadable or corrupt file is set
-// aside as "<file>.corrupt" with a warning and the store starts empty. Without a path it lives in
-// memory only (tests).
+// Prefs: the preferences store, integers by string key (keys are UTF-8). With a file path it is stored
+// as one JSON object in that file and every write is saved at once, atomically: a temporary file of its
+// own in the same folder, fsync, rename, fsync of the folder, so neither a crash nor a power cut leaves
+// a half-written file. Each save holds an advisory lock ("<file>.lock") while it re-reads the file and
+// puts this store's changes on top, so several copies of the game on one folder keep each other's
+// changes; it also removes temporary files left by writers that were killed.
+//
+// A missing file means empty. A file that is not one JSON object of integers (whitespace around it),
+// not a regular file, or larger than 1 MiB is set aside as "<file>.corrupt-N" (the newest few are kept)
+// with a warning and the store starts empty; if it cannot be set aside it is left as it is and this run
+// keeps its store in memory only. Without a path the store lives in memory only (tests).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,19 +22,29 @@ namespace pulpline {
 
 class Prefs {
   public:
+    static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // larger files are refused unread
+    static constexpr int kCorruptCopies = 5;                  // set-aside copies kept, oldest dropped
+
     Prefs() = default;  // memory only
     explicit Prefs(std::filesystem::path file);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
+    // A key that is not valid UTF-8 is refused with a warning and nothing changes.
     void SetInt(const std::string& key, int value);
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
+    // This store's view: the file as last read under the lock, with this run's changes on top.
     const std::map<std::string, int>& values() const { return values_; }
     const std::optional<std::filesystem::path>& file() const { return file_; }
-    // False when the last write to the file failed (a warning was logged; values stay in memory).
+    // False when the last save failed (a warning was logged; the change is kept and saved again with
+    // the next one).
     bool lastSaveOk() const { return lastSaveOk_; }
+    // True when a corrupt file could not be set aside: it is left alone and nothing is written this run.
+    bool memoryOnly() const { return memoryOnly_; }
+    // Called after every write to the file with its outcome (the browser build stores the file then).
+    void SetSavedHook(std::function<void(bool ok)> hook) { savedHook_ = std::move(hook); }
 
   private:
     void Load();
@@ -34,7 +52,12 @@ class Prefs {
 
     std::optional<std::filesystem::path> file_;
     std::map<std::string, int> values_;
+    // Changes not yet saved: a value to set, or nullopt to erase; `clearPending_` erases all first.
+    std::map<std::string, std::optional<int>> pending_;
+    bool clearPending_ = false;
     bool lastSaveOk_ = true;
+    bool memoryOnly_ = false;
+    std::function<void(bool)> savedHook_;
 };
 
 }  // namespace pulpline

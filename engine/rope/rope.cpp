@@ -23,12 +23,20 @@ void Rope::Build() {
     const Vector3 start = startPin ? startPin->position() : (self ? self->position() : Vector3::zero());
     const Vector3 end = endPin ? endPin->position() : start + Vector3::forward();
     sim_ = RopeSimulation(settings);
-    sim_.Reserve(static_cast<int>(std::max(maxLength, initialLength) / std::max(settings.spacing, 1e-3f)) +
-                 8);
+    reservedLength_ = 0.0f;
+    KeepReserve();
+    if (initialLength > reservedLength_) sim_.ReserveLength(initialLength);
     sim_.Build(start, end, initialLength > 0.0f ? initialLength : Vector3::Distance(start, end));
     sim_.SetStartPinned(static_cast<bool>(startPin));
     sim_.SetEndPinned(static_cast<bool>(endPin));
     built_ = true;
+}
+
+void Rope::KeepReserve() {
+    const float length = std::min(maxLength, RopeSimulation::kMaxReserveLength);
+    if (!(length > reservedLength_)) return;
+    sim_.ReserveLength(length);
+    reservedLength_ = length;
 }
 
 int Rope::solverIndex() const {
@@ -58,6 +66,7 @@ void Rope::OnDisable() {
 
 void Rope::BeforeRopeStep(RopeSimulation& rope, float /*dt*/) {
     if (!built_) Build();
+    KeepReserve();
     rope.SetStartPinned(static_cast<bool>(startPin));
     rope.SetEndPinned(static_cast<bool>(endPin));
     if (Transform* s = startPin.get()) rope.SetStartTarget(s->position());

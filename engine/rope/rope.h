@@ -29,8 +29,11 @@ class Rope : public Cloneable<Rope>, private RopePinDriver {
     Ref<Transform> startPin;     // the spool end; empty: that end hangs free
     Ref<Transform> endPin;       // the character end; empty: that end hangs free
     float initialLength = 0.0f;  // world units at Build; 0 takes the distance between the pins
-    float maxLength = 12.0f;     // world units reserved up front, so paying out to it never allocates
-    bool holdEndPin = true;      // apply the strain floor to the end pin's body
+    // World units of rope reserved, so paying out up to it never allocates: set it from the level's
+    // maxRopeLength (up to RopeSimulation::kMaxReserveLength). A rise after Build is reserved before
+    // the next pay-out or step; the default covers every level.
+    float maxLength = 100.0f;
+    bool holdEndPin = true;  // apply the strain floor to the end pin's body
 
     Rope() = default;
     Rope(const Rope& o);
@@ -72,8 +75,11 @@ class Rope : public Cloneable<Rope>, private RopePinDriver {
   private:
     friend class RopeCursor;
     void BeforeRopeStep(RopeSimulation& rope, float dt) override;
+    // Grows the reserve to maxLength when it has been raised since.
+    void KeepReserve();
 
     RopeSimulation sim_;
+    float reservedLength_ = 0.0f;
     bool built_ = false;
     bool inSolver_ = false;
 };

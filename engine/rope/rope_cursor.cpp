@@ -10,6 +10,7 @@ void RopeCursor::ChangeLength(float length) {
     Rope* r = rope.get();
     if (!r) return;
     if (!r->built()) r->Build();
+    r->KeepReserve();
     r->sim_.ChangeLength(length);
 }
 

@@ -62,6 +62,8 @@ void RopeLineView::LateUpdate() {
         }
     DrawPiece(*head, 0, firstBreak, blend);
     if (LineRenderer* tail = tailLine.get()) {
+        // Both pieces are the one rope: they look alike whatever the rope is recoloured with.
+        if (tail->sharedMaterial != head->sharedMaterial) tail->sharedMaterial = head->sharedMaterial;
         if (tail->enabled() != (firstBreak < count)) tail->set_enabled(firstBreak < count);
         if (firstBreak < count) DrawPiece(*tail, lastBreak, count, blend);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/log.h"
 #include "engine/physics/broadphase_grid.h"
 #include "engine/physics/shape_queries.h"
 #include "engine/rope/collider_registry.h"
@@ -29,22 +30,47 @@ constexpr float kCandidateSlack = 0.02f;
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
 constexpr int kQueryGroup = 4;
 constexpr float kGroupSpan = 1.0f;
+// Room kept per particle for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
+constexpr int kCandidatesPerParticle = 4;
+// Particles reserved beyond a length's worth: the spool element's remainder and a few tears.
+constexpr int kReserveSlack = 8;
+// Shapes within this of the character's end are kept for the strain floor's hold, at most
+// kMaxEndShapes of them: more than a step's travel, and more than stand round one point of a level.
+constexpr float kEndShapeReach = 0.5f;
+constexpr int kMaxEndShapes = 16;
+// Passes of the hold's push out of the shapes next to the end: two neighbouring ring spheres.
+constexpr int kKeepOutPasses = 3;
+// A particle this near a shape's surface (beyond its radius) lies on it.
+constexpr float kTouchGap = 0.01f;
+// Halvings of a blocked slide, down to 1/32 of it.
+constexpr int kSlideHalvings = 5;
 
 // sin(x) / x, with its limit at 0.
 float Sinc(float x) { return std::fabs(x) < 1e-6f ? 1.0f : std::sin(x) / x; }
 
+bool IsFinite(Vector3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 }  // namespace
 
-RopeSimulation::RopeSimulation(const RopeSettings& settings) : settings_(settings) {}
+RopeSimulation::RopeSimulation(const RopeSettings& settings) : settings_(settings) {
+    endShapes_.reserve(kMaxEndShapes);
+    batchStart_.reserve(9);
+}
 
-void RopeSimulation::Build(Vector3 start, Vector3 end, float restLength) {
+bool RopeSimulation::Build(Vector3 start, Vector3 end, float restLength) {
+    if (!IsFinite(start) || !IsFinite(end) || !(restLength <= kMaxReserveLength)) {
+        Log::Warning(
+            "Rope: cannot lay a rope between points that are not finite or longer than the longest "
+            "rope; the rope is left as it was.");
+        return false;
+    }
     restLength = std::max(restLength, settings_.spacing * kMergeShare);
     const Vector3 chord = end - start;
     const float gap = chord.magnitude();
     if (restLength <= gap * 1.0001f || gap < 1e-4f) {
         const Vector3 path[2] = {start, end};
         LayAlong(path, gap, restLength);
-        return;
+        return true;
     }
     // A flat arc on the floor plane, bulging to the side, whose length is the rest length:
     // the chord/arc ratio sinc(theta / 2) fixes the arc's angle theta.
@@ -73,13 +99,29 @@ void RopeSimulation::Build(Vector3 start, Vector3 end, float restLength) {
     float length = 0.0f;
     for (int i = 1; i < kArcPoints; ++i) length += Vector3::Distance(path[i - 1], path[i]);
     LayAlong(path, length, restLength);
+    return true;
 }
 
-void RopeSimulation::BuildAlongPath(std::span<const Vector3> path) {
-    if (path.size() < 2) return;
+bool RopeSimulation::BuildAlongPath(std::span<const Vector3> path) {
+    if (path.size() < 2) {
+        Log::Warning(
+            "Rope: a path needs at least two points to lay a rope along; the rope is left as it was.");
+        return false;
+    }
+    if (!std::all_of(path.begin(), path.end(), IsFinite)) {
+        Log::Warning(
+            "Rope: cannot lay a rope along a path with points that are not finite; the rope is left as it "
+            "was.");
+        return false;
+    }
     float length = 0.0f;
     for (size_t i = 1; i < path.size(); ++i) length += Vector3::Distance(path[i - 1], path[i]);
+    if (!(length <= kMaxReserveLength)) {
+        Log::Warning("Rope: a path longer than the longest rope; the rope is left as it was.");
+        return false;
+    }
     LayAlong(path, length, std::max(length, settings_.spacing * kMergeShare));
+    return true;
 }
 
 void RopeSimulation::LayAlong(std::span<const Vector3> path, float pathLength, float restLength) {
@@ -125,7 +167,36 @@ void RopeSimulation::Reserve(int particles) {
     x_.reserve(n), prev_.reserve(n), v_.reserve(n), invMass_.reserve(n), floorLoad_.reserve(n);
     elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
     cLambda_.reserve(n), cAlphaH_.reserve(n), cInvW_.reserve(n), usedBatches_.reserve(n);
-    candStart_.reserve(n + 1), candParticles_.reserve(n);
+    elementBatch_.reserve(n);
+    candStart_.reserve(n + 1), candParticles_.reserve(n), cand_.reserve(n * kCandidatesPerParticle);
+    groupHits_.reserve(kQueryGroup * kCandidatesPerParticle * 4);
+}
+
+void RopeSimulation::ReserveLength(float length) {
+    if (!(length > 0.0f)) return;
+    length = std::min(length, kMaxReserveLength);
+    const float spacing = std::max(settings_.spacing, 1e-3f);
+    Reserve(static_cast<int>(std::ceil(length / spacing)) + kReserveSlack);
+}
+
+int RopeSimulation::contactCapacity() const { return static_cast<int>(cand_.capacity()); }
+
+void RopeSimulation::SetStartTarget(Vector3 p) {
+    if (IsFinite(p)) {
+        startTarget_ = p;
+    } else if (!warnedTarget_) {
+        warnedTarget_ = true;
+        Log::Warning("Rope: a pin target that is not finite was ignored; the pin keeps its last target.");
+    }
+}
+
+void RopeSimulation::SetEndTarget(Vector3 p) {
+    if (IsFinite(p)) {
+        endTarget_ = p;
+    } else if (!warnedTarget_) {
+        warnedTarget_ = true;
+        Log::Warning("Rope: a pin target that is not finite was ignored; the pin keeps its last target.");
+    }
 }
 
 void RopeSimulation::SetStartPinned(bool pinned) {
@@ -159,26 +230,118 @@ float RopeSimulation::CalculateLength() const {
 float RopeSimulation::strain() const { return restLength_ / CalculateLength(); }
 
 Vector3 RopeSimulation::ConstrainPinTarget(Vector3 desired) const {
-    if (!endPinned_ || torn_ || settings_.strainFloor <= 0.0f || elements_.empty()) return desired;
+    if (!endPinned_ || torn_ || settings_.strainFloor <= 0.0f || elements_.empty() || !IsFinite(desired))
+        return desired;
     const float maxLength = restLength_ / (settings_.strainFloor * kFloorAim);
     // The last few elements run straight from an anchor particle to the character once the rope is
     // tight; the character may take that straight part as long as the whole rope stays within
-    // maxLength. Going further acts like walking into a wall round the anchor.
+    // maxLength. Going further acts like walking into a wall round the anchor. Where the rope leaves
+    // a fruit within those elements, the anchor is the particle it leaves from: the straight part
+    // must not reach back round the fruit.
     int anchor = endParticle_;
     float tail = 0.0f;
     for (int e = static_cast<int>(elements_.size()) - 1, k = 0; e >= 0 && k < kAnchorElements; --e, ++k) {
         if (elements_[e].particle2 != anchor) break;
         tail += Vector3::Distance(x_[elements_[e].particle1], x_[anchor]);
         anchor = elements_[e].particle1;
+        if (TouchesEndShape(x_[anchor])) break;
     }
     const float budget = maxLength - (CalculateLength() - tail);
     const Vector3 a = x_[anchor];
     const Vector3 d = desired - a;
     const float reach = d.magnitude();
     if (reach <= budget || reach < 1e-6f) return desired;
-    Vector3 held = a + d * (std::max(budget, 0.0f) / reach);
-    held.y = desired.y;
-    return held;
+    const Vector3 end = x_[endParticle_];
+    const float now = Vector3::Distance(end, a);
+    // Where the character may stand: its straight part of the rope from the anchor, and its way there
+    // from where it stands, clear of the shapes (a ring of fruit spheres has gaps between them).
+    auto allowed = [&](Vector3 p) { return PathClear(a, p) && PathClear(end, p); };
+    Vector3 held;
+    if (budget >= now) {
+        // Slides round the anchor, as along a wall; where sliding all the way would take the rope
+        // through a shape, only as far as it stays clear.
+        held = a + d * (budget / reach);
+        held.y = desired.y;
+        if (!allowed(held)) {
+            float lo = 0.0f, hi = 1.0f;
+            for (int i = 0; i < kSlideHalvings; ++i) {
+                const float mid = 0.5f * (lo + hi);
+                (allowed(Vector3::Lerp(end, held, mid)) ? lo : hi) = mid;
+            }
+            held = Vector3::Lerp(end, held, lo);
+        }
+    } else {
+        // Already past the floor: the rope was shortened under the character, or has grown round a
+        // fruit. Going on is refused, and the end is brought back along the rope itself, a little
+        // per step: a straight line to the anchor may cut through the fruit the rope lies on.
+        const float back = std::min(now - budget, kMaxPullBack);
+        held = reach <= now - back && allowed(desired) ? desired : AlongRopeFromEnd(back);
+        held.y = desired.y;
+    }
+    return KeepOutOfEndShapes(held);
+}
+
+bool RopeSimulation::TouchesEndShape(Vector3 p) const {
+    const float reach = settings_.particleRadius + kTouchGap;
+    for (const WorldShape& shape : endShapes_)
+        if (ClosestSurfacePoint(shape, p).distance < reach) return true;
+    return false;
+}
+
+bool RopeSimulation::PathClear(Vector3 from, Vector3 to) const {
+    const Vector3 d = to - from;
+    if (d.sqrMagnitude() < 1e-12f) return true;
+    // The path as a capsule of the rope's radius. A shape it starts against only blocks it when the
+    // path heads into the shape: shapes are convex, so a path leaving one never meets it again.
+    WorldShape path;
+    path.kind = ShapeKind::Capsule;
+    path.segmentA = from;
+    path.segmentB = to;
+    path.radius = std::max(0.0f, settings_.particleRadius - kTouchGap);
+    for (const WorldShape& shape : endShapes_) {
+        const SurfacePoint sp = ClosestSurfacePoint(shape, from);
+        if (sp.distance - settings_.particleRadius < kTouchGap) {
+            if (Vector3::Dot(sp.normal, d) < 0.0f) return false;
+            continue;
+        }
+        Vector3 normal;
+        float depth;
+        if (ShapesPenetrate(path, shape, normal, depth)) return false;
+    }
+    return true;
+}
+
+Vector3 RopeSimulation::AlongRopeFromEnd(float distance) const {
+    int p = endParticle_;
+    for (int e = static_cast<int>(elements_.size()) - 1; e >= 0 && elements_[e].particle2 == p; --e) {
+        const Vector3 from = x_[p], to = x_[elements_[e].particle1];
+        const float length = Vector3::Distance(from, to);
+        if (distance <= length) return length > 0.0f ? Vector3::Lerp(from, to, distance / length) : from;
+        distance -= length;
+        p = elements_[e].particle1;
+    }
+    return x_[p];
+}
+
+Vector3 RopeSimulation::KeepOutOfEndShapes(Vector3 p) const {
+    const float radius = settings_.particleRadius;
+    for (int pass = 0; pass < kKeepOutPasses; ++pass) {
+        bool moved = false;
+        for (const WorldShape& shape : endShapes_) {
+            const SurfacePoint sp = ClosestSurfacePoint(shape, p);
+            const float gap = sp.distance - radius;
+            if (gap >= 0.0f) continue;
+            // Out across the floor, at the character's own height; a shape right above or below
+            // it is not one it can walk into.
+            const Vector3 side{sp.normal.x, 0.0f, sp.normal.z};
+            const float m2 = side.sqrMagnitude();
+            if (m2 < 0.04f) continue;
+            p += side * std::min(-gap / m2, 1.0f);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return p;
 }
 
 void RopeSimulation::ChangeLength(float length) {
@@ -257,7 +420,10 @@ void RopeSimulation::RebuildConstraintsFromElements() {
     // yet. A chain gets two batches, its even and its odd elements: red-black order.
     constexpr int kMaxBatches = 8;
     const size_t count = elements_.size();
-    usedBatches_.assign(x_.size(), 0);
+    // Resized, not assigned: past the reserve a vector then grows by doubling, not to the exact size
+    // in every step that pays out a particle.
+    usedBatches_.resize(x_.size());
+    std::fill(usedBatches_.begin(), usedBatches_.end(), 0);
     elementBatch_.resize(count);
     int cursor[kMaxBatches + 1] = {};
     for (size_t i = 0; i < count; ++i) {
@@ -288,7 +454,14 @@ void RopeSimulation::RebuildConstraintsFromElements() {
 
 void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid,
                           int ropeIndex, std::vector<RopeContact>& contacts) {
-    if (x_.empty() || !(dt > 0.0f)) return;
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        if (!warnedStep_) {
+            warnedStep_ = true;
+            Log::Warning("Rope: a step that is negative or not finite was ignored.");
+        }
+        return;
+    }
+    if (x_.empty() || dt == 0.0f) return;
     if (constraintsDirty_) RebuildConstraintsFromElements();
     const int substeps = std::max(1, settings_.substeps);
     const int iterations = std::max(1, settings_.iterations);
@@ -326,6 +499,21 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
     startFrom_ = startTarget_;
     endFrom_ = endTarget_;
     GatherContacts(registry, ropeIndex, contacts);
+    GatherEndShapes(registry, grid);
+}
+
+void RopeSimulation::GatherEndShapes(const ColliderRegistry& registry, const BroadphaseGrid& grid) {
+    endShapes_.clear();
+    if (!endPinned_) return;
+    const float reach = settings_.particleRadius + kEndShapeReach;
+    const Vector3 r{reach, reach, reach};
+    const Vector3 end = x_[endParticle_];
+    const std::uint32_t mask = settings_.collisionMask;
+    grid.Query({end - r, end + r}, [&](int id) {
+        const ColliderHandle* h = registry.handle(id);
+        if (!h || !h->alive || h->isTrigger || !(mask >> (h->layer & 31) & 1u)) return;
+        if (static_cast<int>(endShapes_.size()) < kMaxEndShapes) endShapes_.push_back(h->shape);
+    });
 }
 
 void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid) {

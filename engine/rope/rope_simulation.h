@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/world_shape.h"
 #include "engine/rope/rope_contact.h"
 #include "engine/rope/rope_settings.h"
 
@@ -30,11 +31,18 @@ class RopeSimulation {
 
     // Lays a new rope from start to end holding restLength (world units). A rope longer than the gap
     // is laid as a flat arc beside the line, so it starts slack and unstretched. Both ends are pinned.
-    void Build(Vector3 start, Vector3 end, float restLength);
-    // Lays a new rope along a polyline (at least two points); its rest length is the polyline's length.
-    void BuildAlongPath(std::span<const Vector3> path);
+    // Points that are not finite, or a length beyond kMaxReserveLength, are refused with a warning,
+    // keeping the rope as it was (false).
+    bool Build(Vector3 start, Vector3 end, float restLength);
+    // Lays a new rope along a polyline; its rest length is the polyline's length. A path of fewer than
+    // two points, or with a point that is not finite, is refused with a warning and the rope is kept
+    // as it was (false).
+    bool BuildAlongPath(std::span<const Vector3> path);
     // Room for this many particles, so paying out up to it never allocates.
     void Reserve(int particles);
+    // Room for a rope of this rest length (world units, up to kMaxReserveLength), torn a few times.
+    void ReserveLength(float length);
+    static constexpr float kMaxReserveLength = 1000.0f;
 
     // Pins: the start pin holds particle 0 (the spool end), the end pin the character end.
     void SetStartPinned(bool pinned);
@@ -42,17 +50,25 @@ class RopeSimulation {
     bool startPinned() const { return startPinned_; }
     bool endPinned() const { return endPinned_; }
     // Where the pins go by the end of the next step; the end pin travels there smoothly over the
-    // substeps.
-    void SetStartTarget(Vector3 p) { startTarget_ = p; }
-    void SetEndTarget(Vector3 p) { endTarget_ = p; }
+    // substeps. A point that is not finite is ignored (the last good target stays), with a warning the
+    // first time.
+    void SetStartTarget(Vector3 p);
+    void SetEndTarget(Vector3 p);
     Vector3 startTarget() const { return startTarget_; }
     Vector3 endTarget() const { return endTarget_; }
 
-    // The strain floor. Given where the character wants its end of the rope to be, returns the
-    // nearest place at which the rope would not fall below settings().strainFloor: the rope then
-    // stops the character as a collider would. Returns desired unchanged while the rope is slack or
-    // moderately stretched, while the end is not pinned, and once the rope has been torn.
+    // The strain floor. Given where the character wants its end of the rope to be, returns where it
+    // may go without the rope falling below settings().strainFloor: the rope then stops the character
+    // as a collider would, letting it slide round the rope's end but not away. Returns desired
+    // unchanged while the rope is slack or moderately stretched, while the end is not pinned, once the
+    // rope has been torn, and when desired is not finite.
+    // A held end never jumps, nor goes where the rope could not: its straight part of the rope and its
+    // way from where it stands stay clear of the colliders next to it, it is kept out of them as a
+    // rope particle is, and when the rope is already past the floor (shortened under the character, or
+    // lengthened round a fruit) it is brought back along the rope by at most kMaxPullBack per call.
+    // So the hold never pulls the character into a fruit.
     Vector3 ConstrainPinTarget(Vector3 desired) const;
+    static constexpr float kMaxPullBack = 0.02f;  // world units per call: 1 unit/s at 50 steps a second
 
     // Sum of the elements' rest lengths.
     float restLength() const { return restLength_; }
@@ -83,8 +99,12 @@ class RopeSimulation {
 
     // One fixed step of dt seconds against the registry's shapes, found through grid (built over the
     // registry's live handles by the solver). Appends this step's contacts, tagged with ropeIndex.
+    // A step of 0 does nothing; a negative or non-finite dt is ignored with a warning the first time.
     void Step(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid, int ropeIndex,
               std::vector<RopeContact>& contacts);
+    // The most contacts a step of this rope can append once its reserve is in place: the solver keeps
+    // room for them, so a long rope wrapping many fruits never grows its contact list in a step.
+    int contactCapacity() const;
 
   private:
     void LayAlong(std::span<const Vector3> path, float pathLength, float restLength);
@@ -99,6 +119,11 @@ class RopeSimulation {
     void SolveFloor();
     void ApplyFloorFriction(float h);
     void GatherContacts(const ColliderRegistry& registry, int ropeIndex, std::vector<RopeContact>& out) const;
+    void GatherEndShapes(const ColliderRegistry& registry, const BroadphaseGrid& grid);
+    Vector3 KeepOutOfEndShapes(Vector3 p) const;
+    bool PathClear(Vector3 from, Vector3 to) const;
+    bool TouchesEndShape(Vector3 p) const;
+    Vector3 AlongRopeFromEnd(float distance) const;
 
     RopeSettings settings_;
 
@@ -137,9 +162,14 @@ class RopeSimulation {
     std::vector<int> candParticles_;  // free particles with a solid candidate: the only ones pushed
     std::vector<int> groupHits_;      // handles found for a run of particles
 
+    // Solid shapes near the character's end after the last step: the strain floor keeps a held end
+    // out of them. Copied, so the hold needs no registry and a shape gone since is simply stale.
+    std::vector<WorldShape> endShapes_;
+
     bool startPinned_ = true, endPinned_ = true;
     Vector3 startTarget_, endTarget_;
     Vector3 startFrom_, endFrom_;  // pin targets at the end of the previous step
+    bool warnedTarget_ = false, warnedStep_ = false;
 };
 
 }  // namespace pulpline

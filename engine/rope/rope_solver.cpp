@@ -1,6 +1,9 @@
 #include "engine/rope/rope_solver.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/log/log.h"
 
 namespace pulpline {
 
@@ -57,6 +60,15 @@ void RopeSolver::FixedStep(float dt) {
 }
 
 void RopeSolver::Step(float dt) {
+    // A bad step changes nothing and raises no event: an empty contact list would tell the game that
+    // every fruit was let go.
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
+        if (dt != 0.0f && !warnedStep_) {
+            warnedStep_ = true;
+            Log::Warning("Rope: a step that is negative or not finite was ignored.");
+        }
+        return;
+    }
     if (registry_.boundsVersion() != gridVersion_ || gridCellSize != gridBuiltCellSize_) {
         grid_.Clear();
         const int handles = registry_.handleCount();
@@ -70,6 +82,11 @@ void RopeSolver::Step(float dt) {
     }
 
     contacts_.clear();
+    // Room for every contact the ropes can report once their reserves are in place, so a rope that
+    // grows round more fruits never grows this list in a step; it changes only when a reserve does.
+    size_t room = 0;
+    for (const Entry& e : ropes_) room += static_cast<size_t>(e.rope->contactCapacity());
+    if (room > contacts_.capacity()) contacts_.reserve(room);
     for (size_t r = 0; r < ropes_.size(); ++r) {
         Entry e = ropes_[r];
         if (e.driver) e.driver->BeforeRopeStep(*e.rope, dt);

@@ -61,7 +61,8 @@ class RopeSolver : public Service {
     bool hasFixedStep() const override { return true; }
 
     // One step of dt seconds (usually 0.02): pins are driven, ropes step, the contact event is raised
-    // and the registry's emptied handles are released.
+    // and the registry's emptied handles are released. A step of 0 does nothing; a negative or
+    // non-finite one is ignored with a warning the first time (nor is the event raised).
     void Step(float dt);
 
     std::span<const RopeContact> contacts() const { return contacts_; }
@@ -101,6 +102,7 @@ class RopeSolver : public Service {
     std::vector<Subscriber> subscribers_, pending_;
     int nextId_ = 1;
     bool raising_ = false;
+    bool warnedStep_ = false;
 };
 
 }  // namespace pulpline

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log/log.h"
 #include "engine/object/component.h"
@@ -62,9 +63,12 @@ void Runtime::AddService(std::type_index type, std::unique_ptr<class Service> se
 
 void Runtime::Frame(float dt) {
     g_current = this;
-    dt = std::max(0.0f, dt);
+    // A broken clock (non-finite or negative) gives a frame of no time.
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
+    // A long stall is cut to the maximum frame time, the span the fixed steps can cover in one frame, so
+    // Update sees the same time as physics and the rope.
+    time_.deltaTime = std::min(dt * time_.timeScale, maxFrameTime());
     // Summed in double so long runs do not drift.
     scaledClock_ += time_.deltaTime;
     unscaledClock_ += dt;
@@ -108,12 +112,18 @@ void Runtime::RunStarts() {
             Component* c = ref.get();
             if (!c) continue;
             c->startQueued_ = false;
-            if (c->started_ || !c->isActiveAndEnabled() || c->destroying_) continue;
+            if (c->started_ || !c->enableCalled_ || !c->isActiveAndEnabled() || c->destroying_) continue;
             c->started_ = true;
             c->Start();
         }
         startBatch_.clear();
     }
+}
+
+float Runtime::maxFrameTime() const {
+    const float step = time_.fixedDeltaTime;
+    if (step <= 0.0f || config_.maxFixedStepsPerFrame <= 0) return std::numeric_limits<float>::infinity();
+    return step * static_cast<float>(config_.maxFixedStepsPerFrame);
 }
 
 void Runtime::RunFixedSteps(float scaledDt) {
@@ -141,22 +151,15 @@ void Runtime::RunFixedSteps(float scaledDt) {
 
 template <class Fn>
 void Runtime::ForEachLive(int hookIndex, Fn&& fn) {
-    static constexpr uint8_t kBits[3] = {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate};
-    const uint8_t bit = kBits[hookIndex];
     HookList& list = hookLists_[hookIndex];
     // Components added during the phase join at the next phase.
     const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = list.items[i];
-        if (!c || !c->started_ || !c->enabled_ || c->destroying_) continue;
+        // Only a switched-on component (OnEnable ran, OnDisable has not) gets a per-frame call.
+        if (!c || !c->started_ || !c->enableCalled_ || !c->enabled_ || c->destroying_) continue;
         if (!c->gameObject_->activeInHierarchy_) continue;
         fn(c);
-        // The base hook clears its bit: a component that does not override it leaves the list.
-        if (list.items[i] == c && !(c->hooks_ & bit)) {
-            list.items[i] = nullptr;
-            c->hookSlots_[hookIndex] = -1;
-            list.holes = true;
-        }
     }
 }
 
@@ -174,7 +177,7 @@ void Runtime::Quit() {
 void Runtime::AddTimedCall(Component* owner, const std::string& name, float seconds,
                            std::function<void()> fn) {
     timedCalls_.push_back({Ref<Component>(owner), owner, name, time_.time + std::max(0.0f, seconds),
-                           timedCallOrder_++, std::move(fn), false});
+                           timedCallOrder_++, time_.frameCount, std::move(fn), false});
 }
 
 void Runtime::CancelTimedCalls(const Component* owner, const std::string* name) {
@@ -190,9 +193,13 @@ bool Runtime::HasTimedCall(const Component* owner, const std::string& name) cons
 
 void Runtime::RunTimedCalls() {
     const float now = time_.time;
+    const int frame = time_.frameCount;
     const size_t count = timedCalls_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (timedCalls_[i].cancelled || timedCalls_[i].due > now + 1e-6f) continue;
+        // A call asked for during this frame (Start, a fixed step, Update) waits for a later one, even
+        // with no delay.
+        if (timedCalls_[i].cancelled || timedCalls_[i].frame == frame || timedCalls_[i].due > now + 1e-6f)
+            continue;
         timedCalls_[i].cancelled = true;
         if (!timedCalls_[i].owner) continue;  // died with its component
         std::function<void()> fn = std::move(timedCalls_[i].fn);
@@ -241,13 +248,23 @@ void Runtime::DestroyImmediate(GameObject* object) {
     if (!object) return;
     Ref<GameObject> self(object);
     if (object->live()) {
-        // Already in the teardown of an outer call (its OnDestroy phase), which deletes it.
-        if (object->transform()->destroying_) return;
-        if (object->activeInHierarchy()) object->Deactivate(true);
-        if (!self) return;
-        object->MarkDestroying();
-        RunDestroyCallbacks(object);
-        if (!self) return;
+        using Teardown = GameObject::Teardown;
+        // Already in the OnDestroy phase of an outer call, which deletes it; nothing leaves that phase.
+        if (object->teardown_ == Teardown::Destroying) return;
+        object->destroyTarget_ = true;
+        object->BeginTeardown();
+        // Everything is switched off (whether or not it reads active: a deactivation may be under way),
+        // then everything awoken gets OnDestroy. What callbacks add to the tree meanwhile comes alive
+        // as usual and goes through both steps too, so repeat until nothing is left to do.
+        do {
+            while (object->HasUnretired()) {
+                object->Retire();
+                if (!self) return;
+            }
+            object->MarkDestroying();
+            RunDestroyCallbacks(object);
+            if (!self) return;
+        } while (object->HasUnretired() || object->HasOnDestroyDue());
     }
     std::unique_ptr<GameObject> owned;
     if (object->parent_)
@@ -266,13 +283,13 @@ void Runtime::DestroyImmediate(Component* component) {
         return;
     }
     component->destroying_ = true;
-    component->destroyCalled_ = true;
     Ref<Component> alive(component);
     if (component->enableCalled_) {
         component->enableCalled_ = false;
         component->OnDisable();
     }
-    if (alive && component->awoken_) component->OnDestroy();
+    // Its OnDisable may have destroyed its object, whose teardown then gave it OnDestroy (once).
+    if (alive) component->OnDestroyIfAwoken();
     if (!alive) return;
     if (component->ownedTasks_ > 0) scheduler_.KillOwnedBy(component);
     for (auto& slot : g->components_) {
@@ -399,7 +416,11 @@ float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) { T().fixedDeltaTime = std::max(0.0001f, seconds); }
 float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = std::max(0.0f, scale); }
+void Time::SetTimeScale(float scale) {
+    if (std::isinf(scale)) return;  // no span of time can be scaled by it
+    T().timeScale = std::max(0.0f, scale);
+}
+float Time::maximumDeltaTime() { return Runtime::Current()->maxFrameTime(); }
 float Time::time() { return T().time; }
 float Time::unscaledTime() { return T().unscaledTime; }
 float Time::timeSinceLevelLoad() {

@@ -6,7 +6,7 @@
 //   4. fixed steps catching up with the frame clock: FixedUpdate, then each service's FixedStep
 //      (rigid bodies with trigger calls, then the rope solver and its contact event)
 //   5. Update
-//   6. timed calls that are due, then frame tasks
+//   6. timed calls that are due (asked for in an earlier frame), then frame tasks
 //   7. LateUpdate
 //   8. render hook (headless: none), then deferred destroys
 // docs/frame.md explains why each phase stands where it does.
@@ -43,10 +43,12 @@ class Service {
 };
 
 struct RuntimeConfig {
-    float fixedDeltaTime = 0.02f;   // seconds
-    int maxFixedStepsPerFrame = 8;  // catch-up cap: time beyond it is dropped, no spiral after a stall
-    uint32_t seed = 1;              // seeds Random
-    int screenWidth = 1080;         // pixels
+    float fixedDeltaTime = 0.02f;  // seconds
+    // Catch-up cap, no spiral after a stall. It also sets the maximum frame time: a frame's scaled time
+    // is cut to maxFixedStepsPerFrame x fixedDeltaTime (0.5 s by default) for Update and physics alike.
+    int maxFixedStepsPerFrame = 25;
+    uint32_t seed = 1;       // seeds Random
+    int screenWidth = 1080;  // pixels
     int screenHeight = 1920;
 };
 
@@ -77,6 +79,9 @@ class Runtime {
     void SetScreenSize(int width, int height);
     void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
     const RuntimeConfig& config() const { return config_; }
+    // The longest scaled frame time a frame is given, seconds: what the fixed steps can cover in one
+    // frame (maxFixedStepsPerFrame x fixedDeltaTime); unbounded when there are no fixed steps.
+    float maxFrameTime() const;
 
     // One instance of T per runtime, made on first use.
     template <class T>
@@ -131,6 +136,7 @@ class Runtime {
         std::string name;
         float due = 0.0f;
         uint64_t order = 0;
+        int frame = 0;  // the frame it was asked for in; it runs in a later one
         std::function<void()> fn;
         bool cancelled = false;
     };

@@ -27,16 +27,31 @@ void SceneManager::KeepAlive(GameObject* object) {
     if (!object || !object->live()) return;
     GameObject* root = object->transform()->root()->gameObject();
     if (root->scene() == persistent_.get()) return;
+    if (root->teardown_ != GameObject::Teardown::None) {
+        Log::Error("Cannot keep alive an object that is being destroyed: " + root->name());
+        return;
+    }
     auto owned = root->scene()->TakeRoot(root);
     if (!owned) return;
     persistent_->AddRoot(std::move(owned));
     root->SetSceneRecursive(persistent_.get());
 }
 
-static void DestroyRoots(Scene& scene) {
+// True when it destroyed anything.
+static bool DestroyRoots(Scene& scene) {
     Runtime* rt = Runtime::Current();
-    // OnDestroy may create or destroy other roots; take them one at a time from the front.
-    while (scene.rootCount() > 0) rt->DestroyImmediate(scene.root(0));
+    bool any = false;
+    // OnDestroy may create or destroy other roots; take them one at a time from the front. A root an
+    // outer teardown is already destroying stays for that call to finish, so step past it.
+    for (size_t i = 0; i < scene.rootCount();) {
+        GameObject* root = scene.root(i);
+        rt->DestroyImmediate(root);
+        if (i < scene.rootCount() && scene.root(i) == root)
+            ++i;
+        else
+            any = true;
+    }
+    return any;
 }
 
 void SceneManager::CarryOutPendingLoad(float now) {
@@ -51,8 +66,12 @@ void SceneManager::CarryOutPendingLoad(float now) {
 
 void SceneManager::DestroyAll() {
     pending_ = -1;
-    DestroyRoots(*active_);
-    DestroyRoots(*persistent_);
+    // A kept-alive object's OnDestroy may create objects in the active scene: go round until both are empty.
+    for (;;) {
+        const bool fromActive = DestroyRoots(*active_);
+        const bool fromPersistent = DestroyRoots(*persistent_);
+        if (!fromActive && !fromPersistent) break;
+    }
 }
 
 }  // namespace pulpline

@@ -1,5 +1,7 @@
 // Time: the frame clock of the live runtime. Frame time is scaled by timeScale; inside a fixed step
-// deltaTime() reads the fixed step (usually 0.02 s).
+// deltaTime() reads the fixed step (usually 0.02 s). A non-finite or negative frame time counts as 0, and
+// a stall is cut to maximumDeltaTime() (what the fixed steps cover in one frame, 0.5 s by default), so
+// Update and physics see the same span; unscaled time is not cut.
 #pragma once
 
 namespace pulpline {
@@ -25,6 +27,8 @@ class Time {
     static float unscaledDeltaTime();
     static float fixedDeltaTime();
     static void SetFixedDeltaTime(float seconds);
+    // Longest scaled frame time, seconds: maxFixedStepsPerFrame x fixedDeltaTime.
+    static float maximumDeltaTime();
     static float timeScale();
     static void SetTimeScale(float scale);
     static float time();

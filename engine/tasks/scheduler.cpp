@@ -51,7 +51,8 @@ bool Scheduler::ShouldStop(const Entry& e) const {
     if (e.hasTarget && !e.target) return true;
     if (e.hasOwner) {
         Component* owner = e.owner.get();
-        if (!owner || !owner->gameObject() || !owner->gameObject()->activeInHierarchy()) return true;
+        const GameObject* g = owner ? owner->gameObject() : nullptr;
+        if (!g || !g->live() || !g->activeInHierarchy()) return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/log/log.h"
+#include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 #include "game/content/main_scene.h"
@@ -13,6 +14,7 @@
 #include "game/core/level_history.h"
 #include "game/core/session_manager.h"
 #include "game/core/text_resources.h"
+#include "game/player/player_controller.h"
 #include "game/ui/menu_manager.h"
 
 namespace pulpline {
@@ -71,6 +73,14 @@ void FillGameReport(nlohmann::json& report) {
                               {"seconds", r.seconds},
                               {"ropeLength", r.ropeLength}});
     report["levels"] = levels;
+    // Where the character stands, for tools that check it moved (the browser test).
+    const PlayerController* player = FindObjectOfType<PlayerController>();
+    if (player) {
+        const Vector3 p = player->transform()->position();
+        report["player"] = {{"position", {p.x, p.y, p.z}}};
+    } else {
+        report["player"] = nullptr;
+    }
 }
 
 }  // namespace pulpline

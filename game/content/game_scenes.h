@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,13 +13,14 @@
 
 namespace pulpline {
 
-// Where the game keeps its files, and the level set and themes read from them at start-up.
+// Where the game keeps its files, and the level set and themes read from them at start-up (read
+// once, validated, before any scene exists; the scenes only clone them). Empty: the
+// shipped ones are read from assetsDir.
 struct GamePaths {
-    std::string dataDir;    // prefs.json, analytics.jsonl
-    std::string assetsDir;  // levels and themes
-    // Read and validated before any scene loads; empty: the shipped ones are read from assetsDir.
-    std::shared_ptr<const std::vector<LevelData>> levels;
-    std::shared_ptr<const std::vector<ThemeData>> themes;
+    std::string dataDir;                                     // prefs.json, analytics.jsonl
+    std::string assetsDir;                                   // levels and themes
+    std::shared_ptr<const std::vector<LevelData>> levels{};  // sorted by id, ids 0 .. count - 1
+    std::shared_ptr<const std::vector<ThemeData>> themes{};  // a theme of id 0 among them
 };
 
 // Registers the builders of every scene of the game.

@@ -36,6 +36,7 @@ using AT = AnimatorControllerParameterType;
 
 constexpr float kRopeHeight = 0.06f;  // a particle's radius: the rope lies on the floor
 constexpr float kGearRadius = 0.45f;
+constexpr float kCharacterScale = 1.35f;
 
 struct Looks {
     std::shared_ptr<Material> skin = kit::Mat("Skin", Color::Rgb(255, 214, 170), TextureKind::None,
@@ -193,9 +194,9 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) 
     body->isKinematic = true;
     body->bounciness = 0.0f;
     auto* capsule = player->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.28f;
-    capsule->height = 1.1f;
-    capsule->center = {0, 0.55f, 0};
+    capsule->radius = 0.28f * kCharacterScale;
+    capsule->height = 1.1f * kCharacterScale;
+    capsule->center = {0, 0.55f * kCharacterScale, 0};
     auto* animator = player->AddComponent<Animator>();
     auto* animation = player->AddComponent<CharacterAnimationController>();
     animation->animationConfigs = {{AnimationParameter::Run, 1.0f, AnimatorParameterType::Bool},
@@ -203,7 +204,8 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) 
     auto* controller = player->AddComponent<PlayerController>();
     parts.player = controller;
 
-    GameObject* visual = kit::Child(player, "Visual");
+    // Drawn larger than it is built, so it reads at phone size from the level cameras.
+    GameObject* visual = kit::Child(player, "Visual", {}, {}, Vector3::one() * kCharacterScale);
     visual->AddComponent<InterpolatedPose>();
     const Character look = BuildCharacterLook(visual);
     parts.playerRope = look.coil;
@@ -238,7 +240,7 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) 
     drip->maxEmission = 12.0f;
 
     // The rope's end rides on the character's back, at floor height.
-    GameObject* anchor = kit::Child(player, "RopeAnchor", {0, kRopeHeight, -0.3f});
+    GameObject* anchor = kit::Child(player, "RopeAnchor", {0, kRopeHeight, -0.3f * kCharacterScale});
 
     // The rope.
     GameObject* ropeObj = kit::Child(levelRoot, "Rope");

@@ -41,16 +41,16 @@ constexpr Footprint kFruitFootprints[kFruitTypeCount] = {
 };
 
 constexpr Footprint kObstacleFootprints[kObstacleTypeCount] = {
-    {0.42f},          // Normal
-    {0.44f},          // Bomb
-    {0.85f},          // Cutter: the blades' sweep
-    {1.49f, 1.14f},   // Flamethrower: body and flame, which reaches 2.6 ahead
-    {0.46f},          // Snowman
-    {0.69f, 0.59f},   // Scissors: open blades ahead of the pivot
-    {0.30f},          // PalmTree
-    {1.28f, 0.97f},   // CrabHand: the claw at the height of its strike
-    {0.40f},          // TrashCan
-    {1.31f},          // SpikeRotator: the arms' sweep
+    {0.42f},         // Normal
+    {0.44f},         // Bomb
+    {0.85f},         // Cutter: the blades' sweep
+    {1.49f, 1.14f},  // Flamethrower: body and flame, which reaches 2.6 ahead
+    {0.46f},         // Snowman
+    {0.69f, 0.59f},  // Scissors: open blades ahead of the pivot
+    {0.30f},         // PalmTree
+    {1.28f, 0.97f},  // CrabHand: the claw at the height of its strike
+    {0.40f},         // TrashCan
+    {1.31f},         // SpikeRotator: the arms' sweep
 };
 
 // A number for a message: at most two decimals, no trailing zeros.
@@ -83,8 +83,8 @@ struct Element {
 // Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
 template <typename Kind, typename Placement>
 bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, const char* kindWhat,
-                   const std::string_view* names, int nameCount,
-                   bool (*parse)(std::string_view, Kind&), Placement& out) {
+                   const std::string_view* names, int nameCount, bool (*parse)(std::string_view, Kind&),
+                   Placement& out) {
     if (!r.Object(v, path, {"type", "position", "rotation", "scale"})) return false;
     bool ok = true;
     const std::string expected = std::string(kindWhat) + " (" + KindList(names, nameCount) + ")";
@@ -130,7 +130,8 @@ std::vector<std::pair<size_t, size_t>> OverlappingPairs(const std::vector<Elemen
     });
     for (size_t begin = 0; begin < entries.size() && pairs.size() < limit;) {
         size_t end = begin;
-        while (end < entries.size() && entries[end].cx == entries[begin].cx && entries[end].cz == entries[begin].cz)
+        while (end < entries.size() && entries[end].cx == entries[begin].cx &&
+               entries[end].cz == entries[begin].cz)
             ++end;
         for (size_t i = begin; i < end; ++i)
             for (size_t j = i + 1; j < end && pairs.size() < limit; ++j) {
@@ -141,7 +142,8 @@ std::vector<std::pair<size_t, size_t>> OverlappingPairs(const std::vector<Elemen
                 const float x = std::max(a.circle.x - a.circle.radius, b.circle.x - b.circle.radius);
                 const float z = std::max(a.circle.z - a.circle.radius, b.circle.z - b.circle.radius);
                 if (cellOf(x) != entries[begin].cx || cellOf(z) != entries[begin].cz) continue;
-                if (Clearance(a.circle, b.circle) < 0.0f) pairs.emplace_back(entries[i].index, entries[j].index);
+                if (Clearance(a.circle, b.circle) < 0.0f)
+                    pairs.emplace_back(entries[i].index, entries[j].index);
             }
         begin = end;
     }
@@ -163,9 +165,11 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
         }
         for (const Element& e : elements) {
             const FloorCircle& c = e.circle;
-            if (c.x - c.radius < b[0] || c.x + c.radius > b[1] || c.z - c.radius < b[4] || c.z + c.radius > b[5])
+            if (c.x - c.radius < b[0] || c.x + c.radius > b[1] || c.z - c.radius < b[4] ||
+                c.z + c.radius > b[5])
                 r.Problem(e.path + ".position",
-                          "its footprint (radius " + Short(c.radius) + ") inside player.bounds (" + BoundsText(b) + ")",
+                          "its footprint (radius " + Short(c.radius) + ") inside player.bounds (" +
+                              BoundsText(b) + ")",
                           "x " + Short(c.x - c.radius) + " to " + Short(c.x + c.radius) + ", z " +
                               Short(c.z - c.radius) + " to " + Short(c.z + c.radius));
         }
@@ -261,8 +265,8 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         }
     }
     r.Object(root, "",
-             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light", "camera",
-              "player", "spool", "fireworks", "fruits", "obstacles"});
+             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
+              "camera", "player", "spool", "fireworks", "fruits", "obstacles"});
 
     const int maxInt = std::numeric_limits<int>::max();
     r.Int(root, "", "id", true, 0, maxInt, out.id);
@@ -283,7 +287,8 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     }
 
     bool playerOk = false, boundsOk = false;
-    if (const json* player = r.Field(root, "", "player", true, "an object with position, rotation and bounds")) {
+    if (const json* player =
+            r.Field(root, "", "player", true, "an object with position, rotation and bounds")) {
         if (r.Object(*player, "player", {"position", "rotation", "bounds"})) {
             playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
             r.Vector(*player, "player", "rotation", true, out.playerRotation);
@@ -299,11 +304,13 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
                                    boundsOk;
                     const std::array<float, 6>& b = out.bounds;
                     if (boundsOk && !(b[0] < b[1])) {
-                        r.Problem("player.bounds", "xMin < xMax", "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
+                        r.Problem("player.bounds", "xMin < xMax",
+                                  "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
                         boundsOk = false;
                     }
                     if (boundsOk && !(b[4] < b[5])) {
-                        r.Problem("player.bounds", "zMin < zMax", "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
+                        r.Problem("player.bounds", "zMin < zMax",
+                                  "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
                         boundsOk = false;
                     }
                 }
@@ -429,7 +436,8 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
                              " once, found no level with id" + (missingCount > 1 ? "s " : " ") + missing);
     }
     if (errors.size() != errorsBefore) return false;
-    std::sort(levels.begin(), levels.end(), [](const LevelData& a, const LevelData& b) { return a.id < b.id; });
+    std::sort(levels.begin(), levels.end(),
+              [](const LevelData& a, const LevelData& b) { return a.id < b.id; });
     out = std::move(levels);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,7 +54,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
         Frame& top = frames_.back();
-        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), k));
+        if (top.value->contains(k)) duplicates.push_back(Join(PathHere(), Shorten(k, kMaxShownChars)));
         top.key = std::move(k);
         return true;
     }
@@ -69,7 +71,9 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return false;
     }
 
+    static constexpr size_t kMaxDepth = 32;
     std::vector<std::string> duplicates;  // paths of fields given more than once
+    std::optional<std::string> tooDeep;   // where the nesting went past kMaxDepth
     size_t errorPosition = 0;
     std::string errorToken, errorText, errorField;
     int errorId = 0;
@@ -96,6 +100,11 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         return true;
     }
     bool Open(json v) {
+        // Nothing in a data file nests deeply; a document that does is refused before it costs.
+        if (frames_.size() >= kMaxDepth) {
+            tooDeep = PathOfNextValue();
+            return false;
+        }
         json* slot = Slot();
         *slot = std::move(v);
         frames_.push_back(Frame{slot, 0, {}});
@@ -111,8 +120,12 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         std::string path;
         for (size_t i = 1; i < frames_.size(); ++i) {
             const Frame& parent = frames_[i - 1];
-            path = parent.value->is_array() ? LevelFileReader::Index(path, parent.count - 1)
-                                            : LevelFileReader::Join(path, parent.key);
+            if (parent.value->is_array()) {
+                path += "[" + std::to_string(parent.count - 1) + "]";
+            } else {
+                if (!path.empty()) path += '.';
+                path += Shorten(parent.key, kMaxShownChars);
+            }
         }
         return path;
     }
@@ -120,7 +133,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         if (frames_.empty()) return "";
         const Frame& top = frames_.back();
         return top.value->is_array() ? LevelFileReader::Index(PathHere(), top.count)
-                                     : LevelFileReader::Join(PathHere(), top.key);
+                                     : LevelFileReader::Join(PathHere(), Shorten(top.key, kMaxShownChars));
     }
     static std::string Join(const std::string& path, const std::string& key) {
         return LevelFileReader::Join(path, key);
@@ -158,16 +171,21 @@ void LevelFileReader::Problem(std::string_view field, std::string_view expected,
 void LevelFileReader::Finish() {
     if (problems_ <= kMaxProblemsPerFile) return;
     errors_.push_back(label_ + ": more: expected at most " + std::to_string(kMaxProblemsPerFile) +
-                      " problems listed, found at least " +
-                      std::to_string(problems_ - kMaxProblemsPerFile) + " more");
+                      " problems listed, found at least " + std::to_string(problems_ - kMaxProblemsPerFile) +
+                      " more");
 }
 
 bool LevelFileReader::Parse(std::string_view text, json& root) {
     DocumentBuilder builder(root);
     const bool ok = json::sax_parse(text.begin(), text.end(), &builder);
-    for (const std::string& path : builder.duplicates)
-        Problem(path, "each field once", "it more than once");
+    for (const std::string& path : builder.duplicates) Problem(path, "each field once", "it more than once");
     if (ok) return true;
+    if (builder.tooDeep) {
+        Problem(*builder.tooDeep,
+                "at most " + std::to_string(DocumentBuilder::kMaxDepth) + " levels of nesting", "deeper");
+        root = json();
+        return false;
+    }
     // Line and column of the last character read, counted as the parser counts them.
     const size_t end = std::min(builder.errorPosition, text.size());
     size_t line = 1, lineStart = 0;
@@ -176,13 +194,23 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
             ++line;
             lineStart = i + 1;
         }
-    const std::string where = "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart);
-    // A number beyond what a double holds reads as infinite: JSON has no such value.
-    if (builder.errorId == 406)
+    // A number beyond what a double holds reads as infinite: JSON has no such value. Its place is
+    // where the number starts.
+    if (builder.errorId == 406) {
+        const size_t column = end - lineStart;
+        const size_t start = column > builder.errorToken.size() ? column - builder.errorToken.size() + 1 : 1;
         Problem(builder.errorField, "a finite number",
-                Shorten(builder.errorToken, kMaxShownChars) + " (" + where + ")");
-    else
-        Problem(where, "valid JSON", Shorten(Reason(builder.errorText), 2 * kMaxShownChars));
+                Shorten(builder.errorToken, kMaxShownChars) + " (line " + std::to_string(line) + ", column " +
+                    std::to_string(start) + ")");
+    } else {
+        std::string reason = Reason(builder.errorText);
+        const size_t lastRead = reason.find("; last read: ");
+        if (lastRead != std::string::npos)
+            reason = reason.substr(0, lastRead) + "; last read: '" +
+                     Shorten(builder.errorToken, kMaxShownChars) + "'";
+        Problem("line " + std::to_string(line) + ", column " + std::to_string(end - lineStart), "valid JSON",
+                reason);
+    }
     root = json();
     return false;
 }
@@ -197,12 +225,6 @@ std::string LevelFileReader::Join(const std::string& path, std::string_view key)
 
 std::string LevelFileReader::Index(const std::string& path, size_t index) {
     return path + "[" + std::to_string(index) + "]";
-}
-
-std::string LevelFileReader::FormatNumber(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
-        return std::to_string(static_cast<long long>(v));
-    return json(v).dump();
 }
 
 std::string LevelFileReader::Describe(const json& v) {
@@ -265,15 +287,23 @@ const json* LevelFileReader::Field(const json& obj, const std::string& path, std
 
 static std::string IntExpectation(long long min, long long max) {
     if (min == max) return std::to_string(min);
+    if (min <= std::numeric_limits<int>::min() && max >= std::numeric_limits<int>::max()) return "an integer";
     if (max >= std::numeric_limits<int>::max()) return "an integer >= " + std::to_string(min);
     return "an integer from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
 static std::string NumberExpectation(float min, float max) {
-    return "a number from " + LevelFileReader::FormatNumber(min) + " to " + LevelFileReader::FormatNumber(max);
+    auto text = [](float v) {
+        if (v == std::floor(v) && std::fabs(v) < 1e9f) return std::to_string(static_cast<long long>(v));
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+        return std::string(buf);
+    };
+    return "a number from " + text(min) + " to " + text(max);
 }
 
-bool LevelFileReader::IntValue(const json& v, const std::string& path, long long min, long long max, int& out) {
+bool LevelFileReader::IntValue(const json& v, const std::string& path, long long min, long long max,
+                               int& out) {
     max = std::min<long long>(max, std::numeric_limits<int>::max());
     min = std::max<long long>(min, std::numeric_limits<int>::min());
     bool inRange = false;
@@ -295,13 +325,17 @@ bool LevelFileReader::IntValue(const json& v, const std::string& path, long long
 }
 
 bool LevelFileReader::NumberValue(const json& v, const std::string& path, float min, float max, float& out) {
+    // Compared as the float the game keeps, so 0.1 in a file meets a lower limit of 0.1f; NaN (not
+    // a number at all) fails every comparison.
     const double d = v.is_number() ? v.get<double>() : std::numeric_limits<double>::quiet_NaN();
-    // NaN fails both comparisons, so anything not a number is refused here too.
-    if (!(d >= min && d <= max)) {
+    const float f = std::fabs(d) <= std::numeric_limits<float>::max()
+                        ? static_cast<float>(d)
+                        : std::numeric_limits<float>::quiet_NaN();
+    if (!(f >= min && f <= max)) {
         Problem(path, NumberExpectation(min, max), Describe(v));
         return false;
     }
-    out = static_cast<float>(d);
+    out = f;
     return true;
 }
 
@@ -380,7 +414,8 @@ bool LevelFileReader::Vector(const json& obj, const std::string& path, std::stri
     }
     float c[3] = {};
     bool ok = true;
-    for (size_t i = 0; i < 3; ++i) ok = NumberValue((*v)[i], Index(at, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
+    for (size_t i = 0; i < 3; ++i)
+        ok = NumberValue((*v)[i], Index(at, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
     if (ok) out = {c[0], c[1], c[2]};
     return ok;
 }
@@ -397,8 +432,12 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
         errors.push_back(label + ": " + field + ": expected " + expected + ", found " + found);
         return false;
     };
-    // Opened without blocking and checked on the open descriptor, so a pipe or device put in a
-    // file's place is never read.
+    // Anything but a regular file is refused before it is opened (opening a device can act on it);
+    // the open is non-blocking and checked again on the descriptor, in case the path changed since.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) return problem("file", "a readable file", std::strerror(errno));
+    if (!S_ISREG(before.st_mode))
+        return problem("file", "a regular file", S_ISDIR(before.st_mode) ? "a folder" : "a special file");
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return problem("file", "a readable file", std::strerror(errno));
     struct Closer {
@@ -407,7 +446,8 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return problem("file", "a readable file", std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
+    if (!S_ISREG(st.st_mode))
+        return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
     const std::string limit = "at most " + std::to_string(kMaxDataFileBytes) + " bytes (1 MiB)";
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxDataFileBytes)
         return problem("size", limit, std::to_string(st.st_size) + " bytes");

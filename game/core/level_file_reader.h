@@ -68,7 +68,6 @@ class LevelFileReader {
     static std::string Index(const std::string& path, size_t index);
     // A short, printable account of a JSON value ("3", "\"Bananna\"", "[1, 2]", "an object").
     static std::string Describe(const nlohmann::json& v);
-    static std::string FormatNumber(double v);
 
   private:
     std::string label_;

@@ -52,9 +52,9 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             if (r.Int(v, path, "id", true, 0, std::numeric_limits<int>::max(), theme.id)) {
                 const auto [it, inserted] = byId.emplace(theme.id, i);
                 if (!inserted)
-                    r.Problem(LevelFileReader::Join(path, "id"),
-                              "an id no other theme has",
-                              std::to_string(theme.id) + ", as in " + LevelFileReader::Index("themes", it->second));
+                    r.Problem(
+                        LevelFileReader::Join(path, "id"), "an id no other theme has",
+                        std::to_string(theme.id) + ", as in " + LevelFileReader::Index("themes", it->second));
             } else {
                 idsKnown = false;
             }
@@ -65,7 +65,8 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
                 if (!floor->is_array() || floor->size() != 2)
                     r.Problem(at, pair, LevelFileReader::Describe(*floor));
                 else
-                    for (size_t k = 0; k < 2; ++k) r.ColourValue((*floor)[k], LevelFileReader::Index(at, k), theme.floor[k]);
+                    for (size_t k = 0; k < 2; ++k)
+                        r.ColourValue((*floor)[k], LevelFileReader::Index(at, k), theme.floor[k]);
             }
             r.Colour(v, path, "rope", true, theme.rope);
             Color c;
@@ -81,7 +82,8 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
     return false;
 }
 
-bool LoadThemes(const std::filesystem::path& file, std::vector<ThemeData>& out, std::vector<std::string>& errors) {
+bool LoadThemes(const std::filesystem::path& file, std::vector<ThemeData>& out,
+                std::vector<std::string>& errors) {
     out.clear();
     std::string text;
     const std::string label = file.string();

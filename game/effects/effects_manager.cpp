@@ -32,7 +32,11 @@ EffectModel EffectsManager::CloneTemplate(const EffectModel& model) {
     if (!clone) return record;
     clone->SetActive(false);
     record.obj = clone;
-    if (clone->componentCount() > 1) record.effectController = clone->componentAt(1);
+    // The text controller wherever it sits among the clone's components; an effect without one keeps
+    // its first component after the Transform.
+    record.effectController = clone->GetComponent<AnimatedTextEffectController>();
+    if (!record.effectController && clone->componentCount() > 1)
+        record.effectController = clone->componentAt(1);
     return record;
 }
 

@@ -24,8 +24,8 @@ namespace pulpline {
 struct EffectModel {
     EffectType effectType = EffectType::Confetti;
     Ref<GameObject> obj;  // the template (template records) or the clone (pool records)
-    // A clone's controller: the first component on the clone's own object after its Transform.
-    // Empty in template records.
+    // A clone's controller: the first AnimatedTextEffectController on the clone's own object, else the
+    // first component there after its Transform. Empty in template records.
     Ref<Component> effectController;
 };
 

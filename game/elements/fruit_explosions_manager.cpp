@@ -13,6 +13,7 @@ void FruitExplosionsManager::Awake() {
     const GameObject* source = fruitExplosionTemplate.get();
     for (int32_t i = 0; i < totalFruitExplosions && source; ++i) {
         GameObject* clone = Instantiate(*source, transform());
+        if (!clone) continue;  // the copy gave way while coming alive
         FruitExplosionModel model;
         model.obj = clone;
         model.fruitExplosionController = clone->GetComponent<FruitExplosion>();

@@ -24,6 +24,15 @@ constexpr float kDegenerateLine = 0.00001f;  // a touching point this close to t
 void RopeCollisionHandler::Start() {
     rope = GetComponentInChildren<Rope>();
     gameManager = GameManager::instance();
+    touchedHolders.reserve(kReservedHolders);
+    // Entries are made up front, each with room for a whole ring, so play never allocates for them.
+    spareEntries.nodes.reserve(kReservedHolders);
+    CollidedMap room;
+    for (size_t i = 0; i < kReservedHolders; ++i) {
+        auto entry = room.emplace(static_cast<int32_t>(i), std::vector<int32_t>{}).first;
+        entry->second.reserve(kReservedChildren);
+        spareEntries.nodes.push_back(room.extract(entry));
+    }
     // Owned by this component: the solver drops the handler once we are destroyed.
     if (Runtime* rt = Runtime::Current())
         rt->Service<RopeSolver>().Subscribe(
@@ -71,7 +80,7 @@ void RopeCollisionHandler::HandleCollision(const RopeSolver& sender, std::span<c
         const auto entry = collidedParentsWithChildren.find(holderId);
         if (touches) {
             if (entry == collidedParentsWithChildren.end()) {
-                collidedParentsWithChildren.emplace(holderId, std::vector<int32_t>{childId});
+                AddEntry(holderId, childId);
             } else {
                 std::vector<int32_t>& children = entry->second;
                 if (std::find(children.begin(), children.end(), childId) == children.end())
@@ -83,9 +92,27 @@ void RopeCollisionHandler::HandleCollision(const RopeSolver& sender, std::span<c
         }
     }
     std::sort(touchedHolders.begin(), touchedHolders.end());
-    std::erase_if(collidedParentsWithChildren, [this](const auto& entry) {
-        return !std::binary_search(touchedHolders.begin(), touchedHolders.end(), entry.first);
-    });
+    for (auto it = collidedParentsWithChildren.begin(); it != collidedParentsWithChildren.end();) {
+        const auto next = std::next(it);
+        if (!std::binary_search(touchedHolders.begin(), touchedHolders.end(), it->first))
+            spareEntries.nodes.push_back(collidedParentsWithChildren.extract(it));
+        it = next;
+    }
+}
+
+void RopeCollisionHandler::AddEntry(int32_t holderId, int32_t childId) {
+    // A dropped entry's node and list are reused, so a rope brushing fruits on and off allocates
+    // nothing once warm.
+    if (spareEntries.nodes.empty()) {
+        collidedParentsWithChildren.emplace(holderId, std::vector<int32_t>{childId});
+        return;
+    }
+    CollidedMap::node_type node = std::move(spareEntries.nodes.back());
+    spareEntries.nodes.pop_back();
+    node.key() = holderId;
+    node.mapped().clear();
+    node.mapped().push_back(childId);
+    collidedParentsWithChildren.insert(std::move(node));
 }
 
 void RopeCollisionHandler::MarkTouched(int32_t holderId) {

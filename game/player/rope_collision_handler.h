@@ -68,12 +68,23 @@ class RopeCollisionHandler : public Cloneable<RopeCollisionHandler> {
     void ReportLevelLost();
     static void ReactToCut(GameObject& obstacleObject);
     void MarkTouched(int32_t holderId);
+    void AddEntry(int32_t holderId, int32_t childId);
+
+    static constexpr size_t kReservedHolders = 64;   // more fruits than a level holds
+    static constexpr size_t kReservedChildren = 64;  // more spheres than a fruit's ring
 
     Ref<Rope> rope;
     Ref<GameManager> gameManager;
     CollidedMap collidedParentsWithChildren;
     bool didCutRope = false;
     std::vector<int32_t> touchedHolders;  // this event's, kept to reuse its room
+    // Dropped entries, kept to be reused; a copy of the handler starts with none.
+    struct SpareEntries {
+        std::vector<CollidedMap::node_type> nodes;
+        SpareEntries() = default;
+        SpareEntries(const SpareEntries&) {}
+        SpareEntries& operator=(const SpareEntries&) { return *this; }
+    } spareEntries;
 };
 
 }  // namespace pulpline

@@ -1,6 +1,7 @@
 // ListExtensions: two list helpers — append three items at once, and shuffle any indexable list in place
-// (Fisher-Yates from the back). Shuffles draw from one private generator, made at first use with the
-// generator's default seed and never reseeded, so a run's shuffles are reproducible.
+// (Fisher-Yates from the back). Shuffles draw from one private generator, made at first use and seeded
+// then from the game's random source (two draws), so --seed reaches it and a run's shuffles are
+// reproducible; it is never reseeded.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +44,13 @@ class ListExtensions {
 
   private:
     static Rng& rng() {
-        static Rng instance;  // default seed
+        static Rng instance(SeedFromGame());
         return instance;
+    }
+    static uint64_t SeedFromGame() {
+        Rng& game = Random::generator();
+        const uint64_t high = game.NextU32();
+        return (high << 32) | game.NextU32();
     }
 };
 

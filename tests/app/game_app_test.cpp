@@ -63,8 +63,15 @@ TEST_F(GameAppTest, HeadlessRunLoadsTheMainSceneAndWritesTheQuitMarker) {
     const nlohmann::json prefs = ReadJson(dir / "prefs.json");
     ASSERT_TRUE(prefs.is_object());
     EXPECT_EQ(prefs["first_game"], 0);
-    // No level was played, so no analytics were sent.
-    EXPECT_FALSE(fs::exists(dir / "analytics.jsonl"));
+    // The first level was loaded and its start reported; it has not ended.
+    std::ifstream analytics(dir / "analytics.jsonl");
+    int lines = 0;
+    for (std::string line; std::getline(analytics, line);) lines += !line.empty();
+    EXPECT_EQ(lines, 1);
+    ASSERT_EQ(report["levels"].size(), 1u);
+    EXPECT_EQ(report["levels"][0]["id"], 0);
+    EXPECT_EQ(report["levels"][0]["number"], 1);
+    EXPECT_TRUE(report["levels"][0]["result"].is_null());
 }
 
 TEST_F(GameAppTest, FramesFlagEndsTheRunTooAndScreenSizeIsTaken) {

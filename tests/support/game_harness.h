@@ -73,13 +73,15 @@ class Thumb : public InputSource {
 class GameHarness {
   public:
     // Level files by name; the themes are the shipped ones.
+    // `prefs`: the preferences file the run starts from (empty: none).
     explicit GameHarness(const std::vector<std::pair<std::string, std::string>>& levelFiles,
-                         const std::string& name = "")
+                         const std::string& name = "", const std::string& prefs = "")
         : dir_(std::filesystem::temp_directory_path() /
                ("pulpline_play_" + (name.empty() ? CurrentTestName() : name))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "levels");
         for (const auto& [file, text] : levelFiles) std::ofstream(dir_ / "levels" / file) << text;
+        if (!prefs.empty()) std::ofstream(dir_ / "prefs.json") << prefs;
         Start();
     }
     ~GameHarness() { std::filesystem::remove_all(dir_); }

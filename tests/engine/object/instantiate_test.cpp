@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/object/instantiate.h"
 #include "support/recorder.h"
 
@@ -127,6 +129,65 @@ TEST_F(InstantiateTest, ACloneThatRemovesItselfOnCreationComesBackNull) {
     GameObject* kept = Instantiate(*tmpl);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetComponent<Duplicate>(), nullptr);
+}
+
+// A subclass of a cloneable component that adds fields without deriving through Cloneable itself.
+struct Piece : Cloneable<Piece> {
+    int base = 0;
+};
+struct LabelledPiece : Piece {
+    int extra = 0;
+    std::string label;
+    Ref<LabelledPiece> self;
+};
+
+TEST_F(InstantiateTest, ASubclassThatDidNotDeriveThroughCloneableIsCopiedAsItself) {
+    auto tmpl = GameObject::CreateTemplate("t");
+    auto* original = tmpl->AddComponent<LabelledPiece>();
+    original->base = 1;
+    original->extra = 2;
+    original->label = "kiwi";
+    original->self = original;
+
+    GameObject* clone = Instantiate(*tmpl);
+    auto* copy = dynamic_cast<LabelledPiece*>(clone->GetComponent<Piece>());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->base, 1);
+    EXPECT_EQ(copy->extra, 2);
+    EXPECT_EQ(copy->label, "kiwi");
+    EXPECT_EQ(copy->self.get(), copy);  // redirected to the copy, and the copy is one
+    // A copy of the copy, through the component-typed Instantiate.
+    LabelledPiece* again = Instantiate(*copy);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(dynamic_cast<LabelledPiece*>(static_cast<Piece*>(again)), nullptr);
+    EXPECT_EQ(again->label, "kiwi");
+    EXPECT_EQ(again->self.get(), again);
+}
+
+// Copying can fail half-way (a field's copy throws); the engine must be left as it was.
+struct ThrowsWhenCopied : Cloneable<ThrowsWhenCopied> {
+    bool fail = false;
+    ThrowsWhenCopied() = default;
+    ThrowsWhenCopied(const ThrowsWhenCopied& o) : Cloneable(o), fail(o.fail) {
+        if (fail) throw std::runtime_error("copy failed");
+    }
+};
+
+TEST_F(InstantiateTest, ACopyThatThrowsLeavesLaterClonesWorking) {
+    auto tmpl = GameObject::CreateTemplate("t");
+    tmpl->AddComponent<Holder>()->inner = tmpl.get();
+    auto* thrower = tmpl->AddComponent<ThrowsWhenCopied>();
+    thrower->fail = true;
+    EXPECT_THROW(Instantiate(*tmpl), std::runtime_error);
+    EXPECT_THROW(Instantiate(*thrower), std::runtime_error);
+    ASSERT_EQ(detail::g_cloneTracker, nullptr);
+
+    thrower->fail = false;
+    const Ref<GameObject> kept(tmpl.get());  // an ordinary Ref made after the failure
+    GameObject* clone = Instantiate(*tmpl);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetComponent<Holder>()->inner.get(), clone);
+    EXPECT_EQ(kept.get(), tmpl.get());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/log/log.h"
+#include "engine/tasks/scheduler.h"
 #include "support/recorder.h"
+#include "tests/engine/object/lifecycle_ledger.h"
 
 namespace pulpline::test {
 namespace {
@@ -225,6 +228,34 @@ TEST_F(LifecycleTest, DestroyingAtOnceFromInsideACallbackIsSafe) {
     }
 }
 
+TEST_F(LifecycleTest, EnablingAComponentWhoseOnEnableDestroysItIsSafe) {
+    struct GoneOnEnable : Cloneable<GoneOnEnable> {
+        bool wholeObject = false;
+        void OnEnable() override {
+            if (wholeObject)
+                DestroyImmediate(gameObject());
+            else
+                DestroyImmediate(this);
+        }
+    };
+    for (bool wholeObject : {false, true}) {
+        SCOPED_TRACE(wholeObject ? "its object" : "itself");
+        GameObject* g = GameObject::Create("g");
+        g->SetActive(false);
+        auto* later = g->AddComponent<GoneOnEnable>();
+        later->set_enabled(false);
+        later->wholeObject = wholeObject;
+        g->SetActive(true);
+        Ref<GoneOnEnable> ref(later);
+        Ref<GameObject> object(g);
+        later->set_enabled(true);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(static_cast<bool>(object), !wholeObject);
+        Step();
+        if (object) DestroyImmediate(object.get());
+    }
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsItsSeconds) {
     GameObject* g = GameObject::Create("g");
     Ref<GameObject> ref(g);
@@ -305,6 +336,86 @@ TEST_F(LifecycleTest, HooksDeclaredOutsideTheCloneTypeAreStillCalled) {
     Instantiate(*g);
     Step();
     EXPECT_EQ(inherited->updates, 4);
+}
+
+// Overrides that call the base hook first, as many components do out of habit.
+template <class Base>
+struct CallsBaseHooks : Base {
+    int fixed = 0, updates = 0, lates = 0;
+    void FixedUpdate() override {
+        Component::FixedUpdate();
+        ++fixed;
+    }
+    void Update() override {
+        Component::Update();
+        ++updates;
+    }
+    void LateUpdate() override {
+        Component::LateUpdate();
+        ++lates;
+    }
+};
+struct CallsBaseThroughCloneable : Cloneable<CallsBaseThroughCloneable, CallsBaseHooks<Component>> {};
+struct CallsBaseWithoutCloneable : CallsBaseHooks<NoHooks> {};
+
+template <class T>
+void ExpectEveryHookEveryFrame(Runtime& rt) {
+    T* original = GameObject::Create("g")->AddComponent<T>();
+    T* clone = Instantiate(*original->gameObject())->template GetComponent<T>();
+    ASSERT_NE(clone, nullptr);
+    for (int frame = 0; frame < 3; ++frame) rt.Frame(0.02f);
+    for (T* c : {original, clone}) {
+        EXPECT_EQ(c->fixed, 3);
+        EXPECT_EQ(c->updates, 3);
+        EXPECT_EQ(c->lates, 3);
+    }
+}
+
+TEST_F(LifecycleTest, AnOverrideThatCallsTheBaseHookStaysSubscribed) {
+    ExpectEveryHookEveryFrame<CallsBaseThroughCloneable>(rt);
+    ExpectEveryHookEveryFrame<CallsBaseWithoutCloneable>(rt);
+}
+
+TEST_F(LifecycleTest, NothingUnderATemplateRuns) {
+    auto countFrames = [](int* n) -> Task {
+        for (;;) {
+            ++*n;
+            co_await NextFrame{};
+        }
+    };
+    for (const std::string way :
+         {"a live object moved under it", "a task on its component", "a timed call on its component"}) {
+        SCOPED_TRACE(way);
+        Ledgers().faults.clear();
+        auto tmpl = GameObject::CreateTemplate("t");
+        Ledger* inside = tmpl->AddComponent<Ledger>();
+        inside->tag = "template";
+        GameObject* live = GameObject::Create("live");
+        Ledger* outside = live->AddComponent<Ledger>();
+        outside->tag = "live";
+        const Ref<GameObject> liveRef(live);
+        Step();
+        LogCapture log;
+        int runs = 0;
+        if (way == "a live object moved under it") {
+            live->transform()->SetParent(tmpl->transform());
+            EXPECT_EQ(live->transform()->parent(), nullptr);  // refused: it stays in its scene
+            EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        }
+        if (way == "a task on its component") {
+            EXPECT_FALSE(inside->StartTask(countFrames(&runs)));
+        }
+        if (way == "a timed call on its component") inside->Invoke("Run", 0.0f, [&] { ++runs; });
+        const int liveCalls = outside->frameCalls;
+        Step(3);
+        EXPECT_EQ(runs, 0);
+        EXPECT_EQ(inside->awakes + inside->frameCalls, 0);
+        EXPECT_GT(outside->frameCalls, liveCalls);
+        EXPECT_EQ(tmpl->transform()->childCount(), 0);
+        tmpl.reset();
+        if (liveRef) DestroyImmediate(liveRef.get());
+        EXPECT_EQ(Ledgers().faults, std::vector<std::string>{});
+    }
 }
 
 TEST_F(LifecycleTest, OnlyOverridersAreVisitedAfterTheFirstFrame) {

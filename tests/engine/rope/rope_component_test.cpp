@@ -183,5 +183,22 @@ TEST_F(RopeComponentTest, CursorFindsItsRopeAndPaysOutAtTheSpool) {
     EXPECT_GT(rope->strain(), 1.4f) << "the new rope lies slack by the spool";
 }
 
+// The level's maximum rope length reaches the rope after it has been laid (the player is set up
+// after the rope's Start): paying out to it then never moves the rope's storage.
+TEST_F(RopeComponentTest, MaxLengthRaisedAfterStartIsReservedBeforePayingOut) {
+    Rope* rope = AddRope(0.0f, 2.0f);
+    rope->maxLength = 12.0f;
+    auto* cursor = GameObject::Create("cursor", rope->transform())->AddComponent<RopeCursor>();
+    Step();
+    rope->maxLength = 100.0f;
+    cursor->ChangeLength(2.1f);
+    const Vector3* positions = rope->particlePositions().data();
+    for (float length = 2.1f; length < 100.0f; length += 0.5f) {
+        cursor->ChangeLength(length);
+        Step();
+        ASSERT_EQ(rope->particlePositions().data(), positions) << length;
+    }
+}
+
 }  // namespace
 }  // namespace pulpline::test

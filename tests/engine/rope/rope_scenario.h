@@ -22,6 +22,7 @@ struct WrapRun {
     float awaySeconds = 1.5f;    // pulling away after the wrap, rest length held
     float maxRest = 100.0f;      // the game's maxRopeLength
     float shrinkSeconds = 0.0f;  // > 0: the ring's holder scales 1 -> 0.6 over this time while pulling away
+    float ringAngle = 0.0f;      // radians the ring's spheres are turned round its centre
 };
 
 struct WrapStats {
@@ -35,6 +36,16 @@ struct WrapStats {
     float minFreeHeight = 1e9f;  // lowest free particle centre
     bool finite = true;
     float touchRadiusAtEnd = 0.0f;  // mean distance from the ring's centre of touching particles
+    // The game's record of the fruit: ring spheres touched since the rope last touched none.
+    int touchedListAtEnd = 0;
+    int maxTouchedList = 0;
+    float capReachedAt = -1.0f;  // turns walked when the rest length first reached maxRest; -1: never
+    // The character's end of the rope: its least gap to a ring sphere's surface, and its least
+    // distance from the ring's centre on the floor plane.
+    float minCharacterGap = 1e9f;
+    float minCharacterRadius = 1e9f;
+    float maxCharacterJump = 0.0f;  // largest move of the character in one step beyond where it walked
+    int insideRing = 0;             // particle-steps with a free particle inside the ring's circle
 };
 
 class WrapScenario {
@@ -59,7 +70,7 @@ class WrapScenario {
     void SetHolderScale(float s) {
         holderScale = s;
         for (int i = 0; i < kSpheres; ++i) {
-            const float a = static_cast<float>(i) * 2.0f * Mathf::PI / kSpheres;
+            const float a = ringAngle_ + static_cast<float>(i) * 2.0f * Mathf::PI / kSpheres;
             const Vector3 local{kRingRadius * std::cos(a), kSphereHeight, kRingRadius * std::sin(a)};
             registry.SetShape(ring[i], WorldShape::Sphere(local * s, kSphereRadius * s));
         }
@@ -67,6 +78,8 @@ class WrapScenario {
 
     // Walks the run; onStep is called after every fixed step.
     WrapStats Run(const WrapRun& run, const std::function<void(WrapScenario&)>& onStep = {}) {
+        ringAngle_ = run.ringAngle;
+        SetHolderScale(holderScale);
         character = {0.0f, 0.05f, -run.walkRadius};
         rope.Build(spool, character, Vector3::Distance(spool, character));
         solver.Add(rope);
@@ -86,18 +99,25 @@ class WrapScenario {
                     walked += run.speed * kStep;
                     angle += run.speed * kStep / run.walkRadius;
                     desired = {run.walkRadius * std::cos(angle), 0.05f, run.walkRadius * std::sin(angle)};
-                    awayDir = {std::cos(angle), 0.0f, std::sin(angle)};
                 } else {
+                    // Straight out from the ring where the character is: held back by the rope, it
+                    // may be far behind the walk.
+                    if (away == 0.0f) awayDir = Vector3{character.x, 0.0f, character.z}.normalized();
                     away += kStep;
                     desired = character + awayDir * (run.speed * kStep);
                     if (run.shrinkSeconds > 0.0f)
                         SetHolderScale(std::max(0.6f, 1.0f - 0.4f * away / run.shrinkSeconds));
                 }
                 // The player's part of the strain floor: go only where the rope allows.
+                const Vector3 before = character;
                 character = rope.ConstrainPinTarget(desired);
+                st.maxCharacterJump =
+                    std::max(st.maxCharacterJump, Vector3::Distance(before, character) - run.speed * kStep);
                 rope.SetEndTarget(character);
                 solver.Step(kStep);
                 Measure(st, last, walked >= walkLength);
+                if (st.capReachedAt < 0.0f && rope.restLength() >= run.maxRest - 1e-4f)
+                    st.capReachedAt = walked / (2.0f * Mathf::PI * run.walkRadius);
                 if (onStep) onStep(*this);
             }
             if (walking) {
@@ -166,7 +186,31 @@ class WrapScenario {
                 ++n;
             }
         st.touchRadiusAtEnd = n ? sum / static_cast<float>(n) : 0.0f;
+
+        bool any = false;
+        for (const RopeContact& c : solver.contacts())
+            if (c.distance < 0.01f && IsRing(c.collider)) {
+                touchedList_.insert(c.collider);
+                any = true;
+            }
+        if (!any) touchedList_.clear();
+        st.touchedListAtEnd = static_cast<int>(touchedList_.size());
+        st.maxTouchedList = std::max(st.maxTouchedList, st.touchedListAtEnd);
+
+        const Vector3 end = x[rope.endParticle()];
+        st.minCharacterRadius = std::min(st.minCharacterRadius, std::sqrt(end.x * end.x + end.z * end.z));
+        const float inner = (kRingRadius - kSphereRadius) * holderScale;
+        for (int p = 1; p < static_cast<int>(x.size()); ++p)
+            if (p != rope.endParticle() && std::sqrt(x[p].x * x[p].x + x[p].z * x[p].z) < inner)
+                ++st.insideRing;
+        for (int r : ring) {
+            const WorldShape& s = registry.handle(r)->shape;
+            st.minCharacterGap = std::min(st.minCharacterGap, Vector3::Distance(end, s.center) - s.radius);
+        }
     }
+
+    float ringAngle_ = 0.0f;
+    std::set<int> touchedList_;
 };
 
 }  // namespace pulpline::test

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#include "engine/log/log.h"
+#include "engine/physics/broadphase_grid.h"
 
 #include "engine/rope/rope_solver.h"
 #include "rope_scenario.h"
@@ -208,6 +212,129 @@ TEST_F(RopeFixture, StrainStaysAboveTheFloorWhenDraggedAway) {
         ASSERT_GE(rope.strain(), rope.settings().strainFloor) << i;
     }
     EXPECT_LT(rope.strain(), rope.settings().strainFloor + 0.02f);
+}
+
+// Held at the floor, the rope is shortened under the character: the end comes back along the rope a
+// little per step, never in one jump, and the rope returns to the floor. Walking on meanwhile gains
+// nothing.
+TEST_F(RopeFixture, ShortenedUnderAHeldCharacterTheEndComesBackWithoutAJump) {
+    struct Case {
+        float shorten;
+        float walk;  // units/s, away from the spool
+    };
+    for (const Case c : {Case{0.1f, 0.0f}, Case{0.3f, 0.0f}, Case{1.0f, 0.0f}, Case{0.3f, 3.0f}}) {
+        SCOPED_TRACE(testing::Message() << "shorten " << c.shorten << " walk " << c.walk);
+        rope.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+        Vector3 end{2, 0.06f, 0};
+        for (int i = 0; i < 75; ++i) {  // dragged to the floor at 5 units/s
+            end = rope.ConstrainPinTarget(end + Vector3{5.0f * kStep, 0, 0});
+            rope.SetEndTarget(end);
+            solver.Step(kStep);
+        }
+        const float floor = rope.settings().strainFloor;
+        ASSERT_LT(rope.strain(), floor + 0.02f);
+        rope.ChangeLength(rope.restLength() - c.shorten);
+        float largestMove = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            const Vector3 next = rope.ConstrainPinTarget(end + Vector3{c.walk * kStep, 0, 0});
+            largestMove = std::max(largestMove, Vector3::Distance(next, end));
+            end = next;
+            rope.SetEndTarget(end);
+            solver.Step(kStep);
+        }
+        EXPECT_LE(largestMove, RopeSimulation::kMaxPullBack + 1e-4f);
+        EXPECT_GE(rope.strain(), floor - 0.01f) << "back at the floor";
+    }
+}
+
+// A rope lying beside a sphere, so that it has contacts, fed one bad input.
+TEST_F(RopeFixture, NonFiniteTargetsAndStepsAreRefusedAndTheRopeStaysWhole) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        void (*apply)(RopeSimulation&, RopeSolver&);
+    };
+    const Case cases[] = {
+        {"end target NaN",
+         [](RopeSimulation& r, RopeSolver&) {
+             r.SetEndTarget({kNaN, 0.06f, 0});
+         }},
+        {"start target infinite",
+         [](RopeSimulation& r, RopeSolver&) {
+             r.SetStartTarget({0, kInf, 0});
+         }},
+        {"step infinite", [](RopeSimulation&, RopeSolver& s) { s.Step(kInf); }},
+        {"step NaN", [](RopeSimulation&, RopeSolver& s) { s.Step(kNaN); }},
+        {"step negative", [](RopeSimulation&, RopeSolver& s) { s.Step(-kStep); }},
+        {"rope step infinite",
+         [](RopeSimulation& r, RopeSolver& s) {
+             std::vector<RopeContact> out;
+             r.Step(kInf, s.registry(), BroadphaseGrid{}, 0, out);
+         }},
+    };
+    registry.Add(WorldShape::Sphere({1.0f, 0.12f, 0.2f}, 0.12f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RopeSimulation fresh;
+        RopeSolver own(registry);
+        own.Add(fresh);
+        fresh.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+        LogCapture log;
+        Vector3 end{2, 0.06f, 0};
+        for (int i = 0; i < 120; ++i) {
+            if (i == 10 || i == 20) c.apply(fresh, own);  // twice: warned once
+            end.z += 0.001f;
+            fresh.SetEndTarget(end);
+            own.Step(kStep);
+        }
+        for (Vector3 p : fresh.positions()) ASSERT_TRUE(std::isfinite(p.x + p.y + p.z));
+        EXPECT_EQ(fresh.endTarget(), end);
+        EXPECT_EQ(fresh.startTarget(), (Vector3{0, 0.06f, 0}));
+        EXPECT_FALSE(own.contacts().empty());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    }
+}
+
+TEST_F(RopeFixture, BuildingAlongTooShortOrBrokenAPathIsRefused) {
+    rope.Build({0, 0.06f, 0}, {2, 0.06f, 0}, 2.0f);
+    const std::vector<Vector3> before(rope.positions().begin(), rope.positions().end());
+    const Vector3 nan{std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    const std::vector<std::vector<Vector3>> paths = {{}, {{1, 0.06f, 1}}, {{0, 0.06f, 0}, nan}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.size());
+        LogCapture log;
+        EXPECT_FALSE(rope.BuildAlongPath(path));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(
+            std::equal(before.begin(), before.end(), rope.positions().begin(), rope.positions().end()))
+            << "the rope is left as it was";
+    }
+    LogCapture log;
+    EXPECT_FALSE(rope.Build({0, 0.06f, 0}, nan, 3.0f));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    const Vector3 two[] = {{0, 0.06f, 0}, {1, 0.06f, 0}};
+    EXPECT_TRUE(rope.BuildAlongPath(two));
+    EXPECT_EQ(rope.particleCount(), 21);
+}
+
+// Room for the level's longest rope: paying out from 5 to 100 units never moves the particle or
+// element storage.
+TEST_F(RopeFixture, ReservedLengthPaysOutToItWithoutReallocating) {
+    rope.ReserveLength(100.0f);
+    rope.Build({0, 0.06f, 0}, {5, 0.06f, 0}, 5.0f);
+    const Vector3* positions = rope.positions().data();
+    const RopeElement* elements = rope.elements().data();
+    Vector3 end{5, 0.06f, 0};
+    while (rope.restLength() < 100.0f) {
+        end.x += 0.2f;
+        rope.SetEndTarget(end);
+        solver.Step(kStep);
+        rope.ChangeLength(std::min(100.0f, rope.restLength() + 0.2f));
+        ASSERT_EQ(rope.positions().data(), positions) << rope.restLength();
+        ASSERT_EQ(rope.elements().data(), elements);
+    }
+    EXPECT_EQ(rope.particleCount(), 2001);
 }
 
 std::uint64_t Hash(std::span<const Vector3> xs) {

@@ -2,6 +2,8 @@
 // its length cap and follow the ring as it shrinks.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "rope_scenario.h"
 
 namespace pulpline::test {
@@ -46,6 +48,47 @@ TEST(RopeWrap, AtTheLengthCapTheStrainFloorHoldsTheCharacter) {
         EXPECT_TRUE(st.finite);
     }
 }
+
+// The length cap reached while the character is still circling the ring, at three speeds and four
+// turns of the ring's spheres: the strain floor holds the character at the floor, the character
+// never goes into the fruit (its end of the rope stays as far out of every sphere as the rope
+// itself), no particle slips inside the ring, and the fruit's record of touched spheres fills.
+struct CapCase {
+    float cap;
+    int touched;  // spheres the game's record must reach
+};
+// At cap 4 the rope held at the floor is 4 / 0.6 = 6.6 long, 3.9 of which run from the spool to the
+// ring: the rest wraps at most ~200 degrees of it, seven spheres (eight with a graze).
+constexpr CapCase kCaps[] = {{4.0f, 7}, {5.0f, 9}, {8.0f, 9}};
+
+class RopeWrapCap : public ::testing::TestWithParam<std::tuple<int, float, int>> {};
+
+TEST_P(RopeWrapCap, HoldsTheCharacterOutsideTheFruitAtTheFloor) {
+    const auto [capIndex, speed, angle] = GetParam();
+    const CapCase c = kCaps[capIndex];
+    WrapScenario scene;
+    const WrapRun run{.speed = speed,
+                      .awaySeconds = 3.0f,
+                      .maxRest = c.cap,
+                      .ringAngle = static_cast<float>(angle) * Mathf::PI / 24.0f};  // a quarter of the gap
+    const WrapStats st = scene.Run(run);
+    const RopeSettings& settings = scene.rope.settings();
+    EXPECT_TRUE(st.finite);
+    if (c.cap < 8.0f) {
+        EXPECT_GT(st.capReachedAt, 0.0f);
+        EXPECT_LT(st.capReachedAt, run.turns) << "the cap is reached while still circling";
+    }
+    EXPECT_GE(st.minStrain, settings.strainFloor - 0.01f);
+    EXPECT_GE(st.minCharacterGap, settings.particleRadius - 0.01f) << "the character went into a sphere";
+    EXPECT_GT(st.minCharacterRadius, WrapScenario::kRingRadius) << "the character went into the ring";
+    EXPECT_EQ(st.insideRing, 0);
+    EXPECT_EQ(st.passThroughs, 0);
+    EXPECT_GE(st.maxTouchedList, c.touched);
+}
+
+INSTANTIATE_TEST_SUITE_P(CapsSpeedsAngles, RopeWrapCap,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Values(1.0f, 3.0f, 5.0f),
+                                            ::testing::Range(0, 4)));
 
 TEST(RopeWrap, ShrinkingRingIsFollowedInward) {
     WrapScenario scene;

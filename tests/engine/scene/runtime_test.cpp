@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/recorder.h"
 
 namespace pulpline::test {
@@ -34,6 +37,73 @@ TEST_F(RuntimeFrameTest, CatchUpIsCappedAfterAStall) {
     EXPECT_EQ(r->fixedUpdates - before, rt.config().maxFixedStepsPerFrame);
     Step();
     EXPECT_LE(r->fixedUpdates - before, rt.config().maxFixedStepsPerFrame + 1);
+}
+
+TEST_F(RuntimeFrameTest, NonFiniteOrNegativeFrameTimesCountAsZero) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), -1.0f, kInf, -kInf}) {
+        SCOPED_TRACE(bad);
+        Runtime local;
+        auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+        local.Frame(0.02f);
+        const float before = Time::time();
+        local.Frame(bad);
+        EXPECT_EQ(Time::deltaTime(), 0.0f);
+        EXPECT_EQ(Time::time(), before);
+        // The fixed clock goes on as before.
+        const int fixed = r->fixedUpdates;
+        for (int i = 0; i < 10; ++i) local.Frame(0.02f);
+        EXPECT_EQ(r->fixedUpdates - fixed, 10);
+        EXPECT_NEAR(Time::time(), before + 0.2f, 1e-4f);
+    }
+}
+
+TEST_F(RuntimeFrameTest, UpdateSeesAStallCutToWhatTheFixedStepsCovered) {
+    struct Probe : Cloneable<Probe> {
+        int fixedSteps = 0;
+        float seen = 0.0f;
+        void FixedUpdate() override { ++fixedSteps; }
+        void Update() override { seen = Time::deltaTime(); }
+    };
+    for (float scale : {1.0f, 0.5f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        Runtime local;
+        auto* p = GameObject::Create("p")->AddComponent<Probe>();
+        local.Frame(0.02f);
+        Time::SetTimeScale(scale);
+        const float before = Time::time();
+        p->fixedSteps = 0;
+        local.Frame(5.0f);  // a five-second stall
+        const float covered = static_cast<float>(p->fixedSteps) * Time::fixedDeltaTime();
+        EXPECT_LE(p->fixedSteps, local.config().maxFixedStepsPerFrame);
+        EXPECT_NEAR(p->seen, covered, Time::fixedDeltaTime());
+        EXPECT_EQ(p->seen, Time::maximumDeltaTime());
+        EXPECT_FLOAT_EQ(Time::maximumDeltaTime(), 0.5f);  // 25 steps of 0.02 s
+        EXPECT_NEAR(Time::time() - before, p->seen, 1e-4f);
+    }
+}
+
+TEST_F(RuntimeFrameTest, ADelayAskedForDuringAFrameRunsInALaterFrame) {
+    struct Asks : Cloneable<Asks> {
+        std::string in;
+        int askedAt = -1, ranAt = -1;
+        void Start() override { Ask("Start"); }
+        void FixedUpdate() override { Ask("FixedUpdate"); }
+        void Update() override { Ask("Update"); }
+        void Ask(const char* hook) {
+            if (in != hook || askedAt >= 0) return;
+            askedAt = Time::frameCount();
+            Invoke("Now", 0.0f, [this] { ranAt = Time::frameCount(); });
+        }
+    };
+    for (const char* hook : {"Start", "FixedUpdate", "Update"}) {
+        SCOPED_TRACE(hook);
+        auto* a = GameObject::Create("a")->AddComponent<Asks>();
+        a->in = hook;
+        Step(3, 0.02f);
+        ASSERT_GE(a->askedAt, 1);
+        EXPECT_EQ(a->ranAt, a->askedAt + 1);
+    }
 }
 
 TEST_F(RuntimeFrameTest, TimeScaleScalesFrameTime) {

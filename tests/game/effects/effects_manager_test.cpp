@@ -149,5 +149,26 @@ TEST_F(EffectsManagerTest, TextTypesStartTheirFloatingTextOnlyWithAText) {
     EXPECT_FALSE(coinsFx->activeSelf());  // it went back by itself
 }
 
+TEST_F(EffectsManagerTest, ATextTemplateWithAnotherComponentAheadOfItsControllerStillGetsItsText) {
+    auto spend = GameObject::CreateTemplate("SpendMoneyOnItem");
+    spend->AddComponent<Marker>();
+    spend->AddComponent<AnimatedTextEffectController>();
+    GameObject::Create("Label", spend->transform())->AddComponent<WorldText>();
+    GameObject* g = GameObject::Create("EffectsManager");
+    g->SetActive(false);
+    auto* pool = g->AddComponent<EffectsManager>();
+    pool->effectPerType = 1;
+    pool->effectModels = {{EffectType::SpendMoneyOnItem, spend.get(), {}}};
+    g->SetActive(true);
+
+    const EffectModel& record = pool->spawned(EffectType::SpendMoneyOnItem).at(0);
+    EXPECT_NE(dynamic_cast<AnimatedTextEffectController*>(record.effectController.get()), nullptr);
+    GameObject* fx = Request(pool, EffectType::SpendMoneyOnItem, nullptr, "-40");
+    ASSERT_NE(fx, nullptr);
+    auto* text = fx->GetComponent<AnimatedTextEffectController>();
+    EXPECT_EQ(text->label()->text, "-40");
+    EXPECT_TRUE(text->isAnimating());
+}
+
 }  // namespace
 }  // namespace pulpline::test

@@ -18,6 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "game/elements/fruit.h"
 #include "game/elements/fruit_debris_pool.h"
+#include "game/elements/fruit_explosions_manager.h"
 #include "game/elements/fruit_particle_effect.h"
 #include "tests/game/elements/elements_scene.h"
 
@@ -300,6 +301,26 @@ TEST_F(FruitExplosionTest, AReusedBurstEffectKeepsItsEmitterList) {
         EXPECT_EQ(ps->startColor.colorMin, b->fruitSplashColor);
         EXPECT_EQ(ps->startColor.colorMax, b->fruitSplashColor);
     }
+}
+
+// A template whose clone gives way at once while coming alive: the pool holds what survived.
+TEST(FruitExplosionsManagerPool, ClonesThatDoNotSurviveTheirCreationAreLeftOut) {
+    struct GivesWay : Cloneable<GivesWay> {
+        void Awake() override { DestroyImmediate(gameObject()); }
+    };
+    Runtime rt;
+    auto broken = GameObject::CreateTemplate("BrokenExplosion");
+    broken->AddComponent<GivesWay>();
+    GameObject* root = GameObject::Create("FruitExplosionsManager");
+    root->SetActive(false);
+    auto* manager = root->AddComponent<FruitExplosionsManager>();
+    manager->fruitExplosionTemplate = broken.get();
+    manager->totalFruitExplosions = 2;
+    root->SetActive(true);
+    EXPECT_TRUE(manager->models().empty());
+    LogCapture log;
+    manager->RequestFruitExplosion(FruitType::Kiwi, {0, 0, 0});
+    EXPECT_EQ(log.Count(LogLevel::Warning, kPoolWarning), 1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <numeric>
 #include <string>
@@ -168,6 +170,31 @@ TEST(ListExtensions, ShortListsDrawNothingAndTwoItemsDrawOnce) {
     EXPECT_EQ(two, kept ? (std::vector<std::string>{"a", "b"}) : (std::vector<std::string>{"b", "a"}));
     Rng actual = ListExtensions::generator();
     EXPECT_EQ(actual.NextU32(), predicted.NextU32());
+}
+
+// The shuffle generator is made at its first use, so each case runs in a fresh process where it is not
+// made yet: the game's seed (--seed) reaches it, and the same seed gives the same shuffle.
+TEST(ListExtensions, TheGamesSeedReachesTheShuffle) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exitWithFirstShuffle = [](uint64_t seed) {
+        Random::InitState(seed);
+        std::vector<int> v(12);
+        std::iota(v.begin(), v.end(), 0);
+        ListExtensions::Shuffle(v);
+        int code = 0;
+        for (int x : v) code = (code * 31 + x) % 251;
+        std::_Exit(code);
+    };
+    std::vector<int> codes;
+    auto record = [&codes](int status) {
+        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return true;
+    };
+    for (uint64_t seed : {7u, 7u, 8u, 9u}) EXPECT_EXIT(exitWithFirstShuffle(seed), record, "");
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_NE(codes[0], -1);
+    EXPECT_EQ(codes[0], codes[1]);
+    EXPECT_TRUE(codes[2] != codes[0] || codes[3] != codes[0]);
 }
 
 TEST(ListExtensions, ShuffleKeepsEveryItemOfAnyIndexableList) {

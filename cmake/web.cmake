@@ -1,0 +1,71 @@
+# The browser build (Emscripten): build/web/ gets index.html, pulpline.js, pulpline.wasm and
+# pulpline.data (the baked font atlas and the game's assets), and CTest gets the browser test (label
+# "web"). Nothing is downloaded at build time or when the page runs.
+
+# Debian's Emscripten runs Node at link time with Debian's acorn, which Node finds through NODE_PATH.
+set(PULPLINE_WEB_LINK_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# The toolchain's libc++ warns about its own experimental coroutines; our code has no say in it.
+target_compile_options(pulpline_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
+
+# Browser glue of the window backend (touch, canvas size, storage, analytics on the console).
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/backend/web/*.cpp)
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/bake_font\\.cpp$")
+target_sources(pulpline_gl PRIVATE ${WEB_SOURCES})
+
+set(PULPLINE_WEB_PACKAGE ${CMAKE_BINARY_DIR}/package)  # becomes pulpline.data, mounted at /
+
+# The font atlas is baked at build time by the game's own font code, run under Node: the page loads
+# half a megabyte instead of 1.4 MB of font faces and bakes nothing when it starts.
+add_executable(pulpline_bake_font ${CMAKE_SOURCE_DIR}/backend/web/bake_font.cpp
+                                  ${CMAKE_SOURCE_DIR}/backend/gl/font.cpp ${CMAKE_SOURCE_DIR}/backend/gl/font_bake.cpp)
+target_include_directories(pulpline_bake_font PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(pulpline_bake_font PRIVATE pulpline_warnings pulpline_third_party)
+# One file: this Emscripten would fetch() a separate .wasm by its path, which Node 18+ refuses.
+target_link_options(pulpline_bake_font PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+set_target_properties(pulpline_bake_font PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools
+                                                    CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
+
+set(PULPLINE_FONT_DIR /usr/share/fonts/truetype/dejavu)
+set(PULPLINE_ATLAS ${PULPLINE_WEB_PACKAGE}/fonts/pulpline-font.atlas)
+add_custom_command(
+  OUTPUT ${PULPLINE_ATLAS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PULPLINE_WEB_PACKAGE}/fonts
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pulpline_bake_font> ${PULPLINE_FONT_DIR}/DejaVuSans.ttf
+          ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf ${PULPLINE_ATLAS}
+  DEPENDS pulpline_bake_font ${PULPLINE_FONT_DIR}/DejaVuSans.ttf ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf
+  COMMENT "Baking the font atlas"
+  VERBATIM)
+
+# The hand-written page (Emscripten's own shell needs an HTML minifier Debian lacks).
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
+  VERBATIM)
+add_custom_target(pulpline_web_page DEPENDS ${PULPLINE_ATLAS} ${CMAKE_BINARY_DIR}/index.html)
+
+add_executable(pulpline ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp)
+target_link_libraries(pulpline PRIVATE pulpline_app)
+add_dependencies(pulpline pulpline_web_page)
+set(PULPLINE_WEB_LINK
+    -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js"
+    -sEXPORTED_RUNTIME_METHODS=ccall,callMain "SHELL:--preload-file ${PULPLINE_WEB_PACKAGE}/fonts@/fonts")
+set(PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ATLAS} ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js)
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets)
+  file(GLOB_RECURSE PULPLINE_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  list(APPEND PULPLINE_WEB_LINK "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
+  list(APPEND PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ASSET_FILES})
+endif()
+target_link_options(pulpline PRIVATE ${PULPLINE_WEB_LINK})
+set_target_properties(pulpline PROPERTIES CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
+set_property(TARGET pulpline APPEND PROPERTY LINK_DEPENDS ${PULPLINE_WEB_LINK_DEPENDS})
+
+# The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
+# scripts/setup --web installs both.
+enable_testing()
+add_test(NAME web.browser
+         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/browser_test.mjs
+                 --root ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/test-output)
+set_tests_properties(web.browser PROPERTIES LABELS web TIMEOUT 300)

@@ -1,0 +1,18 @@
+#include "engine/audio/sound_id.h"
+
+namespace pulpline {
+
+const char* SoundName(SoundId id) {
+    static constexpr const char* kNames[kSoundCount] = {
+        "RopePayOut",   "RopeCreak",   "FruitSquish", "BurstPop",      "BurstSplash",
+        "DebrisPatter", "RopeSnap",    "BombFuse",    "BombBlast",     "ScissorsSnip",
+        "CrabClaw",     "CutterWhirr", "Flame",       "CountdownBeep", "GoBeep",
+        "WinFanfare",   "FailSting",   "GiftOpen",    "ButtonClick",
+    };
+    const int i = static_cast<int>(id);
+    return i >= 0 && i < kSoundCount ? kNames[i] : "?";
+}
+
+int HapticMilliseconds(HapticPulse pulse) { return pulse == HapticPulse::Strong ? 45 : 15; }
+
+}  // namespace pulpline

@@ -1,0 +1,138 @@
+// Fuzzes the preferences file: whatever bytes are in prefs.json, the store either refuses them (a
+// warning, an empty store, the bytes kept aside unchanged) or takes exactly the JSON object of integers
+// they hold, and what it then saves reloads to the same values. A second reading of the same bytes,
+// through the full JSON reader, says which of the two it must be.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log/log.h"
+#include "engine/prefs/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, int>;
+
+#define CHECK(condition)                                                                         \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
+            std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                        \
+        }                                                                                        \
+    } while (0)
+
+// What the file must be read as: the object's values, or nullopt when it must be refused.
+std::optional<Values> Expected(const std::string& text) {
+    if (text.size() > pulpline::Prefs::kMaxFileBytes) return std::nullopt;
+    if (text.find('\0') != std::string::npos) return std::nullopt;  // the reader would stop there
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    Values values;
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+                return std::nullopt;
+        } else if (value.is_number_integer()) {
+            const auto v = value.get<std::int64_t>();
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        values[key] = value.get<int>();
+    }
+    return values;
+}
+
+bool ValidUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+const fs::path& Folder() {
+    static const fs::path dir = [] {
+        // tmpfs when there is one: a sync costs nothing there, so the fuzzer runs at the parser's speed.
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = base / ("pulpline_fuzz_prefs_" + std::to_string(::getpid()));
+        fs::remove_all(d);
+        fs::create_directories(d);
+        std::atexit([] { fs::remove_all(Folder()); });
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path dir = Folder(), file = dir / "prefs.json", aside = dir / "prefs.json.corrupt-1";
+    for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+
+    const std::optional<Values> expected = Expected(text);
+    pulpline::LogCapture log;
+    pulpline::Prefs prefs(file);
+    if (!expected) {
+        // Refused: an empty store, one warning, and the bytes kept aside exactly as they were.
+        CHECK(log.Count(pulpline::LogLevel::Warning) == 1);
+        CHECK(log.Contains("set aside as"));
+        CHECK(prefs.values().empty());
+        CHECK(!prefs.memoryOnly());
+        CHECK(!fs::exists(file));
+        CHECK(Read(aside) == text);
+    } else {
+        // Taken: exactly the object's values, and the file untouched by reading it.
+        CHECK(log.lines().empty());
+        CHECK(prefs.values() == *expected);
+        CHECK(Read(file) == text);
+    }
+
+    // A change saves, and the saved file reloads to the same store.
+    prefs.SetInt("fuzz", static_cast<int>(size));
+    CHECK(prefs.lastSaveOk());
+    Values after = expected.value_or(Values{});
+    after["fuzz"] = static_cast<int>(size);
+    CHECK(prefs.values() == after);
+    {
+        pulpline::LogCapture reload;
+        CHECK(pulpline::Prefs(file).values() == after);
+        CHECK(reload.lines().empty());
+    }
+
+    // The bytes as a key: stored and reloaded when they are UTF-8, refused with a warning otherwise.
+    if (size <= 64) {
+        log.Clear();
+        prefs.SetInt(text, -7);
+        if (ValidUtf8(text)) {
+            after[text] = -7;
+            CHECK(log.lines().empty());
+        } else {
+            CHECK(log.Count(pulpline::LogLevel::Warning) == 1);
+        }
+        CHECK(prefs.values() == after);
+        CHECK(pulpline::Prefs(file).values() == after);
+    }
+    return 0;
+}

@@ -1,0 +1,418 @@
+// The browser test: the web build (build/web) in Debian's Chromium, headless with a software GL, as a
+// phone would show it (390 x 844 at device scale 3, touch). It checks that the page loads and draws
+// the game, that a finger drags the joystick (and a second finger does not), that the mouse still
+// works, that Escape and rotation leave it running, that a saved preference survives a reload, and
+// that a browser without WebGL 2 gets a message. It measures what the page loads, the time to its
+// first drawn frame and the frame time of the running scene, and writes them to figures.json.
+//   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { PAGE_FILES, startServer } from './serve.mjs';
+
+const puppeteer = (await import('puppeteer-core').catch(() => {
+  console.error('browser test: puppeteer-core is not installed; run scripts/setup --web');
+  process.exit(1);
+})).default;
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LANDSCAPE = { ...PHONE, width: 844, height: 390 };
+
+const args = process.argv.slice(2);
+const option = (flag, fallback) => {
+  const i = args.indexOf(flag);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const here = fileURLToPath(new URL('.', import.meta.url));
+const root = resolve(option('--root', join(here, '..', 'build', 'web')));
+const out = resolve(option('--out', join(root, 'test-output')));
+const chromium = option('--chromium', '/usr/bin/chromium');
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Console errors, failed requests and uncaught exceptions of a page, all of which fail the test.
+function watch(page, name, problems) {
+  page.on('console', (m) => {
+    const text = m.text();
+    if (m.type() === 'error') problems.push(`${name}: console error: ${text}`);
+    if (/^analytics |^\[(warning|error)\]/.test(text) || m.type() === 'warn') console.log(`  ${name} console: ${text}`);
+  });
+  page.on('pageerror', (e) => problems.push(`${name}: uncaught: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`${name}: request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('response', (r) => {
+    if (r.status() >= 400) problems.push(`${name}: HTTP ${r.status()} for ${r.url()}`);
+  });
+}
+
+const report = (page) => page.evaluate(() => window.pulpline.report());
+
+// Waits until the read-out satisfies `ok` (a function of the report), returning that report.
+async function waitForReport(page, ok, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await report(page);
+    if (ok(last)) return last;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}; last read-out: ${JSON.stringify(last)}`);
+}
+
+// Lets the game run `n` more frames.
+async function frames(page, n) {
+  const start = (await report(page)).frames;
+  return waitForReport(page, (r) => r.frames >= start + n, `${n} frames`);
+}
+
+async function load(page) {
+  await page.goto(page.pulplineUrl, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pulpline && window.pulpline.state !== 'loading', { timeout: 60000 });
+  const state = await page.evaluate(() => window.pulpline.state);
+  if (!check(state === 'ready', `the page reports ready (state "${state}")`)) throw new Error('page not ready');
+  const [firstFrameMs, contextMs] = await page.evaluate(() => [window.pulpline.firstFrameMs, window.pulpline.contextMs]);
+  // The main scene follows the start-up scene 1.1 s in.
+  const r = await waitForReport(page, (x) => x.scene === 1 && x.panel === 'GamePlay', 'the main scene');
+  return { firstFrameMs, contextMs, report: r };
+}
+
+// Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
+async function analyse(browser, png, boxes) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(
+      async (b64, boxes) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        const px = g.getImageData(0, 0, c.width, c.height).data;
+        const at = (x, y) => 4 * (y * c.width + x);
+        // A floor pixel: the light pink of its two tiles (main_scene.cpp) as lit, red over green over blue.
+        const isFloor = (i) => {
+          const [r, g0, b] = [px[i], px[i + 1], px[i + 2]];
+          return r >= 200 && r >= g0 && g0 >= b - 4 && r - b >= 12 && r - b <= 90;
+        };
+        let floorCount = 0;
+        for (let y = 0; y < c.height; y += 3)
+          for (let x = 0; x < c.width; x += 3) if (isFloor(at(x, y))) floorCount++;
+        const stats = boxes.map(([x0, y0, x1, y1]) => {
+          let white = 0, dark = 0;
+          for (let y = Math.max(0, y0); y < Math.min(c.height, y1); y++)
+            for (let x = Math.max(0, x0); x < Math.min(c.width, x1); x++) {
+              const i = at(x, y);
+              if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) white++;
+              if (px[i] < 90 && px[i + 1] < 90 && px[i + 2] < 90) dark++;
+            }
+          return { white, dark };
+        });
+        return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
+      },
+      png, boxes);
+  } finally {
+    await page.close();
+  }
+}
+
+// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
+async function scaled(browser, png, width) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (b64, width) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = Math.round(img.height * width / img.width);
+      const g = c.getContext('2d');
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(img, 0, 0, c.width, c.height);
+      return c.toDataURL('image/png').split(',')[1];
+    }, png, width);
+  } finally {
+    await page.close();
+  }
+}
+
+// Pixels that differ by more than 40 in any channel inside a box, between two screenshots.
+async function changedPixels(browser, pngA, pngB, [x0, y0, x1, y1]) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b, box) => {
+      const read = async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        c.getContext('2d').drawImage(img, 0, 0);
+        return c.getContext('2d').getImageData(0, 0, c.width, c.height);
+      };
+      const A = await read(a), B = await read(b);
+      let n = 0;
+      for (let y = Math.max(0, box[1]); y < Math.min(A.height, box[3]); y++)
+        for (let x = Math.max(0, box[0]); x < Math.min(A.width, box[2]); x++) {
+          const i = 4 * (y * A.width + x);
+          if (Math.abs(A.data[i] - B.data[i]) > 40 || Math.abs(A.data[i + 1] - B.data[i + 1]) > 40 ||
+              Math.abs(A.data[i + 2] - B.data[i + 2]) > 40) n++;
+        }
+      return n;
+    }, pngA, pngB, [x0, y0, x1, y1]);
+  } finally {
+    await page.close();
+  }
+}
+
+const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
+const length = ([x, y]) => Math.hypot(x, y);
+
+async function run(browser, url) {
+  const problems = [];
+  const figures = {};
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'game', problems);
+  await page.setViewport(PHONE);
+
+  // Loads, draws the main scene.
+  const first = await load(page);
+  figures.firstFrameMsColdBrowser = first.firstFrameMs;
+  figures.contextMsColdBrowser = first.contextMs;
+  figures.payload = await page.evaluate((files) => {
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    const rows = {};
+    for (const e of entries) {
+      const name = new URL(e.name).pathname.slice(1) || 'index.html';
+      if (files.includes(name)) rows[name] = { bytes: e.decodedBodySize, transferred: e.encodedBodySize };
+    }
+    return rows;
+  }, PAGE_FILES);
+  check(Object.keys(figures.payload).length === PAGE_FILES.length, `the page loaded ${PAGE_FILES.join(', ')}`);
+  const styles = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const s = getComputedStyle(c);
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    c.dispatchEvent(menu);
+    return {
+      touchAction: s.touchAction, userSelect: s.userSelect || s.webkitUserSelect,
+      viewport: document.querySelector('meta[name=viewport]').content, menuBlocked: menu.defaultPrevented,
+      cssWidth: c.getBoundingClientRect().width, cssHeight: c.getBoundingClientRect().height,
+      loadingShown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+    };
+  });
+  check(styles.touchAction === 'none' && styles.userSelect === 'none', 'the canvas takes touches whole and selects no text');
+  check(/user-scalable=no/.test(styles.viewport) && /width=device-width/.test(styles.viewport), 'the viewport is the phone\'s width and cannot be zoomed');
+  check(styles.menuBlocked, 'a long press opens no menu on the canvas');
+  check(styles.cssWidth === PHONE.width && styles.cssHeight === PHONE.height, `the canvas fills the portrait screen (${styles.cssWidth} x ${styles.cssHeight})`);
+  check(!styles.loadingShown, 'the loading bar is gone once the game draws');
+  check(near(first.report.browser.devicePixelRatio, 3, 1e-9) &&
+        first.report.browser.canvas[0] === 1170 && first.report.browser.canvas[1] === 2532,
+        `the canvas draws at device pixels (${first.report.browser.canvas.join(' x ')})`);
+
+  await frames(page, 30);
+  const shot = await page.screenshot({ encoding: 'base64' });
+  writeFileSync(join(out, 'shot-web.png'), Buffer.from(shot, 'base64'));
+  writeFileSync(join(out, 'shot-web-540.png'), Buffer.from(await scaled(browser, shot, 540), 'base64'));
+  const h = PHONE.height * 3, w = PHONE.width * 3;
+  const look = await analyse(browser, shot, [[0, 0, w, Math.round(h * 0.15)], [0, Math.round(h * 0.55), w, Math.round(h * 0.75)]]);
+  check(look.width === w && look.height === h, `the screenshot is ${w} x ${h}`);
+  check(look.floorShare > 0.6, `the floor fills the picture (${(look.floorShare * 100).toFixed(0)} % floor colours)`);
+  check(look.boxes[0].white > 2000 && look.boxes[0].dark > 1000, `the level label is drawn at the top (${JSON.stringify(look.boxes[0])})`);
+  check(look.boxes[1].white > 2000 && look.boxes[1].dark > 1000, `the hint is drawn (${JSON.stringify(look.boxes[1])})`);
+
+  // One finger drags the joystick; a second finger changes nothing.
+  const before = await report(page);
+  check(before.joystick && before.joystick.pressed === false, 'the joystick is idle before a touch');
+  const [sx, sy] = [195, 620];
+  const finger = await page.touchscreen.touchStart(sx, sy);
+  for (let i = 1; i <= 6; i++) {
+    await finger.move(sx + 12 * i, sy - 12 * i);
+    await sleep(20);
+  }
+  let r = await frames(page, 3);
+  const base = [sx * 3, (PHONE.height - sy) * 3];  // device pixels, origin bottom-left
+  check(r.joystick.pressed, 'the joystick is held by the finger');
+  check(near(r.joystick.base[0], base[0], 4) && near(r.joystick.base[1], base[1], 4),
+        `the joystick sits where the finger landed (${r.joystick.base} vs ${base})`);
+  check(r.joystick.direction[0] > 0.3 && r.joystick.direction[1] > 0.3,
+        `dragging up and right steers up and right (${r.joystick.direction.map((v) => v.toFixed(2))})`);
+  const held = await page.screenshot({ encoding: 'base64' });
+  const ring = await changedPixels(browser, shot, held, [base[0] - 450, h - base[1] - 450, base[0] + 450, h - base[1] + 450]);
+  check(ring > 3000, `the joystick is drawn under the finger (${ring} pixels changed)`);
+  if (before.player && before.player.position) {
+    check(length([r.player.position[0] - before.player.position[0], r.player.position[2] - before.player.position[2]]) > 0.05,
+          `the character moved (${before.player.position} -> ${r.player.position})`);
+  }
+  const thumb = await page.touchscreen.touchStart(80, 420);
+  await thumb.move(40, 380);
+  await sleep(30);
+  await thumb.move(20, 360);
+  const two = await frames(page, 3);
+  check(near(two.joystick.base[0], base[0], 4) && near(two.joystick.base[1], base[1], 4) &&
+        near(two.joystick.direction[0], r.joystick.direction[0], 0.02) &&
+        near(two.joystick.direction[1], r.joystick.direction[1], 0.02),
+        'a second finger leaves the joystick alone');
+  await thumb.end();
+  r = await frames(page, 2);
+  check(r.joystick.pressed, 'lifting the second finger keeps the first one steering');
+  await finger.end();
+  r = await frames(page, 2);
+  check(!r.joystick.pressed && length(r.joystick.direction) === 0, 'lifting the finger releases the joystick');
+
+  // The mouse steers too.
+  await page.mouse.move(200, 700);
+  await page.mouse.down();
+  await page.mouse.move(150, 750, { steps: 4 });
+  r = await frames(page, 3);
+  check(r.joystick.pressed && r.joystick.direction[0] < -0.3 && r.joystick.direction[1] < -0.3,
+        `a mouse drag steers down and left (${r.joystick.direction.map((v) => v.toFixed(2))})`);
+  await page.mouse.up();
+  r = await frames(page, 2);
+  check(!r.joystick.pressed, 'releasing the mouse releases the joystick');
+
+  // Escape does not end the game in a browser.
+  await page.keyboard.press('Escape');
+  const afterEscape = await frames(page, 10);
+  check(afterEscape.scene === 1, 'Escape leaves the game running');
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+  check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolled nor zoomed (${scrolled})`);
+
+  // The running scene's frame time from the read-out: the mean over three quiet seconds.
+  await sleep(500);
+  const steady = await report(page);
+  const s0 = Date.now();
+  await sleep(3000);
+  const later = await report(page);
+  const drawn = later.browser.frames - steady.browser.frames;
+  figures.frameMs = (later.browser.totalMs - steady.browser.totalMs) / drawn;
+  figures.frameMsMax = later.browser.frameMsMax;
+  figures.framesPerSecond = drawn / ((Date.now() - s0) / 1000);
+
+  // Rotating the phone resizes the canvas; turning back restores it.
+  await page.setViewport(LANDSCAPE);
+  const want = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)];
+  });
+  r = await waitForReport(page, (x) => x.browser.canvas[0] === want[0] && x.browser.canvas[1] === want[1], 'the landscape canvas');
+  check(want[1] === LANDSCAPE.height * 3 && want[0] < want[1], `turned sideways, the game keeps a portrait column at full height (${want.join(' x ')})`);
+  await frames(page, 3);
+  await page.setViewport(PHONE);
+  r = await waitForReport(page, (x) => x.browser.canvas[0] === 1170 && x.browser.canvas[1] === 2532, 'the portrait canvas');
+  check(r.scene === 1, 'turned back upright, the canvas is the full screen again');
+
+  // A saved preference survives a reload (the gift meter's progress stands in for a won level).
+  check(before.giftProgress === 0, 'a new browser starts with no gift progress');
+  check(await page.evaluate(() => window.pulpline.setPref('key_gift_progress', 2)), 'a preference is saved');
+  await page.waitForFunction(() => !window.pulpline.storageBusy(), { timeout: 10000 });
+  const again = await load(page);
+  figures.firstFrameMsReload = again.firstFrameMs;
+  check(again.report.giftProgress === 2, `the saved progress survives a reload (gift progress ${again.report.giftProgress})`);
+  check(again.report.frames < steady.frames, 'the reload started the game afresh');
+  await page.close();
+
+  // The page opened in a new tab of the running browser: the time to its first frame without the
+  // browser's own start-up, and the progress is there too.
+  const tab = await browser.newPage();
+  tab.pulplineUrl = url;
+  watch(tab, 'new tab', problems);
+  await tab.setViewport(PHONE);
+  const fresh = await load(tab);
+  figures.firstFrameMsNewTab = fresh.firstFrameMs;
+  figures.contextMsNewTab = fresh.contextMs;
+  check(fresh.report.giftProgress === 2, 'a new tab finds the saved progress too');
+  await tab.close();
+
+  // Without WebGL 2 the page says so instead of staying blank.
+  const bare = await browser.newPage();
+  const bareProblems = [];
+  watch(bare, 'no-webgl2', bareProblems);
+  await bare.setViewport(PHONE);
+  await bare.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+    };
+  });
+  await bare.goto(url, { waitUntil: 'load' });
+  await bare.waitForFunction(() => window.pulpline.state !== 'loading', { timeout: 30000 });
+  const shown = await bare.evaluate(() => {
+    const m = document.getElementById('message');
+    return { state: window.pulpline.state, text: m.textContent, visible: getComputedStyle(m).display !== 'none' };
+  });
+  check(shown.state === 'no-webgl2' && shown.visible && /WebGL 2/.test(shown.text),
+        `a browser without WebGL 2 is told so ("${shown.text.slice(0, 60)}...")`);
+  await bare.close();
+
+  check(problems.length === 0 && bareProblems.length === 0, 'no console errors, failed requests or uncaught exceptions');
+  for (const p of [...problems, ...bareProblems]) console.log(`  ${p}`);
+  return figures;
+}
+
+async function main() {
+  for (const f of PAGE_FILES) {
+    try {
+      statSync(join(root, f));
+    } catch {
+      console.error(`browser test: ${join(root, f)} is missing; build the web preset first`);
+      process.exit(1);
+    }
+  }
+  try {
+    statSync(chromium);
+  } catch {
+    console.error(`browser test: no Chromium at ${chromium}; run scripts/setup --web`);
+    process.exit(1);
+  }
+  mkdirSync(out, { recursive: true });
+  const { server, url } = await startServer({ root });
+  const profile = mkdtempSync(join(tmpdir(), 'pulpline-chromium-'));
+  // Software GL for WebGL 2. The page is our own, so no sandbox: containers (and root) often lack what
+  // Chromium's sandbox needs, and a small /dev/shm would crash it.
+  const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+                 '--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check',
+                 '--disable-extensions'];
+  let browser = null;
+  try {
+    browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: flags });
+    console.log(`browser test: ${await browser.version()} on ${url}`);
+    const figures = await run(browser, url);
+    const sum = (key) => Object.values(figures.payload).reduce((a, row) => a + row[key], 0);
+    figures.payloadBytes = sum('bytes');
+    figures.payloadTransferred = sum('transferred');
+    writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+    console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
+    console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
+                `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
+                `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
+                `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
+  } catch (e) {
+    failures.push(String(e && e.stack || e));
+    console.log(`FAIL ${e && e.stack || e}`);
+  } finally {
+    if (browser) await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  if (failures.length) {
+    console.log(`browser test: ${failures.length} failed`);
+    process.exit(1);
+  }
+  console.log('browser test: passed');
+}
+
+await main();
