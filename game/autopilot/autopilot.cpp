@@ -159,6 +159,7 @@ Vector2 Autopilot::Steer() {
         if (p > squeezeSeen_[i]) headway = true;
         squeezeSeen_[i] = std::max(squeezeSeen_[i], p);
         snapshot_.fruits[i].squeezing = squeezeSeen_[i] > 0.0f;
+        snapshot_.fruits[i].progress = squeezeSeen_[i];
     }
     const float length = rope_ ? rope_->CalculateLength() : 0.0f;
     if (burst) longestRope_ = length;

@@ -219,6 +219,8 @@ FruitInfo ReadFruit(const Fruit& fruit, float ropeRadius) {
     f.needed = fruit.countOfCollidersToSqueeze;
     f.squeezeSeconds = fruit.squeezeDuration;
     f.gone = fruit.hasBurst() || !fruit.gameObject()->activeInHierarchy();
+    f.progress = fruit.squeezeProgress();
+    f.squeezing = f.progress > 0.0f;
     std::vector<const SphereCollider*> ring;
     if (const Transform* holder = fruit.collider.get())
         for (int i = 0; i < holder->childCount(); ++i)
@@ -289,6 +291,7 @@ bool LevelReader::Read(const LevelController& level, LevelSnapshot& out, std::ve
     out.ropeRadius = rope->settings.particleRadius;
     out.strainFloor = rope->settings.strainFloor;
     out.squeezeTension = player->squeezeTension;
+    out.stretchSpeed = player->stretchSpeed;
     out.topSpeed = player->acceleration * Time::fixedDeltaTime();  // velocity = direction x acceleration x step
     if (const auto* body = player->gameObject()->GetComponent<CapsuleCollider>())
         out.bodyRadius = body->worldShape().radius;

@@ -20,6 +20,7 @@ struct FruitInfo {
     bool gone = false;         // burst (or the gift opened)
     bool rewrap = false;       // the rope should squeeze it but does not: wrap it again
     bool squeezing = false;    // its squeeze has begun: the rope has touched enough of its ring
+    float progress = 0.0f;     // squeeze progress seen, 0..1
 
     // How far the round model of the ring may be off an elongated ring.
     float slop() const { return contact.radius - inner; }
@@ -42,6 +43,7 @@ struct LevelSnapshot {
     float topSpeed = 3.6f;     // units per second at full joystick
     float strainFloor = 0.6f;  // rest / actual length at which the rope holds the character back
     float squeezeTension = 0.8f;
+    float stretchSpeed = 1.0f;  // per second: how fast the rope's rest length follows its length
     std::vector<FruitInfo> fruits;
     std::vector<DangerZone> zones;
     int obstacleCount = 0;

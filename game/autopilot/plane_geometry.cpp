@@ -53,6 +53,20 @@ bool Tangent(const Circle& from, int fromSide, const Circle& to, int toSide, Vec
     return true;
 }
 
+int WindingNumber(const std::vector<Vector2>& ring, Vector2 p) {
+    int winding = 0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 a = ring[i], b = ring[(i + 1) % n];
+        if (a.y <= p.y) {
+            if (b.y > p.y && Cross(b - a, p - a) > 0.0f) ++winding;
+        } else if (b.y <= p.y && Cross(b - a, p - a) < 0.0f) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
 std::vector<Vector2> ConvexHull(std::vector<Vector2> points) {
     std::sort(points.begin(), points.end(),
               [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });

@@ -64,6 +64,9 @@ struct ConvexZone {
     float Distance(Vector2 a, Vector2 b) const;
 };
 
+// How many times the closed polygon `ring` (last point joined to the first) winds round p.
+int WindingNumber(const std::vector<Vector2>& ring, Vector2 p);
+
 // The convex hull of `points`, counter-clockwise (Andrew's monotone chain); degenerate sets give one
 // or two points.
 std::vector<Vector2> ConvexHull(std::vector<Vector2> points);

@@ -11,6 +11,9 @@
 
 namespace pulpline::autopilot {
 
+// What brings the rope closest to a danger on a route, as the check found.
+enum class RouteRisk { None, Walk, Rope, EarlyBurst, Bursts };
+
 struct Route {
     std::vector<Vector2> points;  // about kRouteSpacing apart, from where the character stands
     std::vector<float> along;     // length walked at each point
@@ -20,8 +23,11 @@ struct Route {
     std::vector<float> wrapEnds;  // length walked when each wrap is done
     float windFrom = 0.0f;        // the last wrap is done here; from here on the character winds
     size_t cycleFrom = 0;         // first point of the repeated turn (0: none)
-    bool valid = false;           // the check found every part of the rope clear and the rope long enough
+    bool valid = false;           // the check found every part of the rope clear and every fruit wrapped
+    bool held = false;            // the rope would hold the character back before the last wrap
+    bool arcsShort = false;       // some fruit would not be wrapped enough to squeeze
     float clearance = 0.0f;       // smallest distance of rope or walk to a danger zone in the check
+    RouteRisk risk = RouteRisk::None;  // where that distance was found
     float ropeAtWind = 0.0f;      // the taut rope's length where the winding begins
     float cost = 0.0f;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pulpline::autopilot {
 
@@ -15,11 +17,23 @@ namespace {
 
 constexpr float kBodyGap = 0.06f;      // between the character's collider and a ring it walks past
 constexpr float kBoundsMargin = 0.02f;
-constexpr float kHoldShare = 0.9f;     // the taut rope is held back a little before the model says
-constexpr float kStretch = 1.4f;       // rope length, in caps, wanted when the last wrap is done
+constexpr float kHoldShare = 0.95f;    // the taut rope is held back a little before the model says
+constexpr float kStretch = 1.5f;
+static const float kStretchEnv = std::getenv("STRETCH") ? std::atof(std::getenv("STRETCH")) : 1.5f;       // rope length, in caps, wanted when the last wrap is done
 constexpr float kMaxExtraTurns = 3.0f;
 constexpr int kMaxBurstSets = 6;       // fruits whose bursts are combined in the check
 constexpr float kSqueezingArc = 1.0f;  // radians of hold that keep a squeezing fruit squeezing
+constexpr float kMayBurst = 0.5f;      // forecast progress from which a fruit may burst (it does at 0.95)
+constexpr float kBurstProgress = 0.95f;
+constexpr float kWindRate = 1.3f;      // squeeze rate foreseen while winding (strain about 0.7)
+constexpr float kBurstOrderSlack = 0.35f;
+constexpr float kHarmlessGap = 0.12f;   // seconds: a swing this short ends with the level
+constexpr float kBumpPenalty = 60.0f;   // a leg that walks into another fruit's ring
+constexpr int kPhaseCandidates = 4;     // plans tried in parts when none works whole
+constexpr float kViaSpacing = 1.0f;     // world units between the grid points a walk may go by
+constexpr float kViaMargin = 0.4f;      // grid points keep this far inside the box
+constexpr float kViaRoom = 0.4f;        // and this much more than needed from dangers and rings
+constexpr float kViaWanted = 0.3f;      // a straight way with this much room to spare is taken  // seconds: bursts closer than this may come in either order
 
 float SegmentClearance(const LevelSnapshot& level, Vector2 a, Vector2 b) { return level.Clearance(a, b); }
 
@@ -38,11 +52,18 @@ struct Walk {
 
 struct Leg {
     bool ok = false;
+    bool hasVia = false;    // the walk goes by `via` first (a way round a danger)
+    Vector2 via;
     Vector2 leave, arrive;  // walked: off the last circle (or the start), onto the next
     float walk = 0.0f;      // walked length
     float taut = 0.0f;      // the taut rope's tangent between the rings
     float clearance = 0.0f;
     float penalty = 0.0f;
+};
+
+struct Via {
+    Vector2 at;
+    float clearance = 0.0f;  // of the walk there and the rope's swing on the way
 };
 
 struct Candidate {
@@ -57,7 +78,7 @@ class Planning {
         : level_(level), rope_(rope), s_(s), player_(player) {
         holdAt_ = level.maxRopeLength / std::max(level.strainFloor, 0.1f);
         squeezeAt_ = level.maxRopeLength / std::max(level.squeezeTension, 0.1f) * 1.06f;
-        stretchAt_ = level.maxRopeLength * kStretch;
+        stretchAt_ = level.maxRopeLength * kStretchEnv;
         const auto& fruits = level.fruits;
         const int lastPeg = rope.pegs().empty() ? -1 : rope.pegs().back().fruit;
         for (size_t f = 0; f < fruits.size(); ++f) {
@@ -86,11 +107,12 @@ class Planning {
     }
 
     void Prepare() {
-        turns_.assign(level_.fruits.size(), s_.wrapTurns);
+        turns_.assign(level_.fruits.size(), std::getenv("TURNS") ? static_cast<float>(std::atof(std::getenv("TURNS"))) : s_.wrapTurns);
         for (const auto& [fruit, turns] : forced_) turns_[static_cast<size_t>(fruit)] = turns;
         walks_.assign(level_.fruits.size(), Walk{});
         for (int f : todo_) walks_[static_cast<size_t>(f)] = ChooseWalk(f);
         const int n = nodeCount();
+        PrepareVias();
         starts_.assign(static_cast<size_t>(n), Leg{});
         legs_.assign(static_cast<size_t>(n * n), Leg{});
         for (int v = 0; v < n; ++v) {
@@ -116,6 +138,7 @@ class Planning {
             const int f = FruitOf(v);
             const Circle& w = walks_[static_cast<size_t>(f)].circle;
             const Leg& leg = i == 0 ? starts_[static_cast<size_t>(v)] : LegOf(c.nodes[i - 1], v);
+            if (leg.hasVia) Line(r, r.points.back(), leg.via);
             Line(r, r.points.back(), leg.arrive);
             const float aIn = AngleOf(leg.arrive - w.center);
             const bool last = i + 1 == c.nodes.size();
@@ -208,39 +231,78 @@ class Planning {
         return best;
     }
 
-    Leg StartLeg(int v) const {
+    // From where the character stands (or, after walking there first, from `from`) onto node v's
+    // walk circle.
+    Leg StartLegFrom(int v, Vector2 from) const {
         Leg leg;
         const int f = FruitOf(v);
         const Circle& w = walks_[static_cast<size_t>(f)].circle;
-        const Vector2 d = player_ - w.center;
+        const Vector2 d = from - w.center;
         Vector2 unused;
         if (d.magnitude() > w.radius + 1e-3f) {
-            if (!Tangent({player_, 0.0f}, 1, w, SideOf(v), unused, leg.arrive)) return leg;
+            if (!Tangent({from, 0.0f}, 1, w, SideOf(v), unused, leg.arrive)) return leg;
         } else {
             leg.arrive = w.center + d.normalized() * w.radius;  // inside the circle: straight out to it
         }
         // The side of a fruit the rope already ends on cannot change without unwinding it.
         if (f == lastPegFruit_ && SideOf(v) != anchorSide_) return leg;
-        leg.leave = player_;
-        leg.walk = Vector2::Distance(player_, leg.arrive);
-        if (leg.walk > 0.05f && FruitRoom(player_, leg.arrive, f, -1) < kBodyGap) return leg;
+        leg.leave = from;
+        leg.walk = Vector2::Distance(from, leg.arrive);
+        // Walking into another ring is a bump and a detour, not a plan; kept only when nothing else is.
+        const float bump = leg.walk > 0.05f && FruitRoom(from, leg.arrive, f, -1) < kBodyGap ? kBumpPenalty : 0.0f;
         if (f == lastPegFruit_) {
             // The rope already ends on this ring: walking to the circle only swings its last part.
             const Circle& ring = ContactOf(f);
-            leg.clearance = std::min(SegmentClearance(level_, player_, leg.arrive),
-                                     Sweep(ring, SideOf(v), player_, leg.arrive, 4));
-            leg.penalty = walks_[static_cast<size_t>(f)].penalty;
+            leg.clearance = std::min(SegmentClearance(level_, from, leg.arrive), Sweep(ring, SideOf(v), from, leg.arrive, 4));
+            leg.penalty = walks_[static_cast<size_t>(f)].penalty + bump;
             leg.ok = true;
             return leg;
         }
         Vector2 tl, ta;
         if (!Tangent(anchor_, anchorSide_, ContactOf(f), SideOf(v), tl, ta)) return leg;
         leg.taut = Vector2::Distance(tl, ta);
-        leg.clearance = std::min({SegmentClearance(level_, player_, leg.arrive), SegmentClearance(level_, tl, ta),
-                                  Sweep(anchor_, anchorSide_, player_, leg.arrive, 4)});
-        leg.penalty = walks_[static_cast<size_t>(f)].penalty + Catches(tl, ta, f, -1);
+        leg.clearance = std::min({SegmentClearance(level_, from, leg.arrive), SegmentClearance(level_, tl, ta),
+                                  Sweep(anchor_, anchorSide_, from, leg.arrive, 4)});
+        leg.penalty = walks_[static_cast<size_t>(f)].penalty + Catches(tl, ta, f, -1) + bump;
         leg.ok = true;
         return leg;
+    }
+
+    float LegCost(const Leg& leg) const { return leg.ok ? leg.walk + Penalty(leg.clearance) + leg.penalty : 1e30f; }
+
+    // The straight way, or, when it passes too close to a danger, the best way by one point of a
+    // grid over the box.
+    Leg StartLeg(int v) const {
+        Leg best = StartLegFrom(v, player_);
+        if (best.ok && best.clearance >= s_.safeClearance + kViaWanted) return best;
+        for (const Via& via : vias_) {
+            Leg leg = StartLegFrom(v, via.at);
+            if (!leg.ok) continue;
+            leg.hasVia = true;
+            leg.via = via.at;
+            leg.leave = player_;
+            leg.walk += Vector2::Distance(player_, via.at);
+            leg.clearance = std::min(leg.clearance, via.clearance);
+            if (LegCost(leg) < LegCost(best)) best = leg;
+        }
+        return best;
+    }
+
+    // Points worth walking by: on a grid over the box, clear of dangers and rings, with the way to
+    // them from where the character stands measured once.
+    void PrepareVias() {
+        vias_.clear();
+        for (float x = level_.xMin + kViaMargin; x <= level_.xMax - kViaMargin; x += kViaSpacing)
+            for (float z = level_.zMin + kViaMargin; z <= level_.zMax - kViaMargin; z += kViaSpacing) {
+                const Vector2 p{x, z};
+                if (level_.Clearance(p) < s_.safeClearance + kViaRoom) continue;
+                if (FruitRoom(p, p, -1, -1) < kBodyGap + kViaRoom) continue;
+                if (FruitRoom(player_, p, -1, -1) < kBodyGap) continue;
+                const float clearance =
+                    std::min(SegmentClearance(level_, player_, p), Sweep(anchor_, anchorSide_, player_, p, 4));
+                if (clearance < s_.safeClearance) continue;
+                vias_.push_back({p, clearance});
+            }
     }
 
     float Catches(Vector2 a, Vector2 b, int fa, int fb) const {
@@ -261,12 +323,12 @@ class Planning {
         if (!Tangent(wu, SideOf(u), wv, SideOf(v), leg.leave, leg.arrive)) return leg;
         Vector2 tl, ta;
         if (!Tangent(ContactOf(fu), SideOf(u), ContactOf(fv), SideOf(v), tl, ta)) return leg;
-        if (FruitRoom(leg.leave, leg.arrive, fu, fv) < kBodyGap) return leg;
+        const float bump = FruitRoom(leg.leave, leg.arrive, fu, fv) < kBodyGap ? kBumpPenalty : 0.0f;
         leg.walk = Vector2::Distance(leg.leave, leg.arrive);
         leg.taut = Vector2::Distance(tl, ta);
         leg.clearance = std::min({SegmentClearance(level_, leg.leave, leg.arrive), SegmentClearance(level_, tl, ta),
                                   Sweep(ContactOf(fu), SideOf(u), leg.leave, leg.arrive, 3)});
-        leg.penalty = walks_[static_cast<size_t>(fv)].penalty + Catches(tl, ta, fu, fv);
+        leg.penalty = walks_[static_cast<size_t>(fv)].penalty + Catches(tl, ta, fu, fv) + bump;
         leg.ok = true;
         return leg;
     }
@@ -366,6 +428,7 @@ class Planning {
     std::vector<std::pair<int, float>> forced_;
     std::vector<Walk> walks_;
     std::vector<Leg> starts_, legs_;
+    std::vector<Via> vias_;
     std::vector<Candidate> best_;
     Circle anchor_;
     int anchorSide_ = 1;
@@ -374,46 +437,120 @@ class Planning {
     float holdAt_ = 0.0f, squeezeAt_ = 0.0f, stretchAt_ = 0.0f;
 };
 
-// Fruits the rope holds with an arc worth a squeeze: the ones that may burst at any time.
-std::vector<int> Squeezable(const TautRope& rope, const LevelSnapshot& level) {
-    std::vector<int> out;
-    for (const RopePeg& p : rope.pegs()) {
-        if (level.fruits[static_cast<size_t>(p.fruit)].gone) continue;
-        if (rope.ArcOn(p.fruit) < kPi) continue;
-        if (std::find(out.begin(), out.end(), p.fruit) == out.end()) out.push_back(p.fruit);
+// The squeeze as the check foresees it: each fruit's progress from the rope's strain along the walk
+// (below the cap the rest length trails the walk by speed / stretch rate; past it the cap stretches
+// the rope), so that only the fruits that could burst by then are made to burst in the check.
+struct Forecast {
+    std::vector<float> progress;
+
+    explicit Forecast(const LevelSnapshot& level) {
+        for (const FruitInfo& f : level.fruits) progress.push_back(f.progress);
     }
-    return out;
+    static float Strain(const LevelSnapshot& level, float length) {
+        if (length <= 0.0f) return 1.0f;
+        if (length > level.maxRopeLength) return level.maxRopeLength / length;
+        return std::max(0.0f, length - level.topSpeed / std::max(level.stretchSpeed, 0.1f)) / length;
+    }
+    // `seconds` of walking with the rope this long.
+    void Advance(const LevelSnapshot& level, const TautRope& rope, float length, float seconds) {
+        const float strain = Strain(level, length);
+        if (strain >= level.squeezeTension) return;
+        const float rate = 1.0f + std::clamp(1.0f - strain, 0.0f, 1.0f);
+        for (size_t f = 0; f < level.fruits.size(); ++f) {
+            const FruitInfo& fruit = level.fruits[f];
+            if (fruit.gone || !RoutePlanner::Wrapped(fruit, rope.ArcOn(static_cast<int>(f)))) continue;
+            progress[f] += seconds * rate / std::max(fruit.squeezeSeconds, 0.1f);
+        }
+    }
+    // Fruits the rope holds that may burst soon.
+    std::vector<int> Bursting(const TautRope& rope, const LevelSnapshot& level) const {
+        std::vector<int> out;
+        for (const RopePeg& p : rope.pegs()) {
+            const size_t f = static_cast<size_t>(p.fruit);
+            if (level.fruits[f].gone || progress[f] < kMayBurst) continue;
+            if (std::find(out.begin(), out.end(), p.fruit) == out.end()) out.push_back(p.fruit);
+        }
+        return out;
+    }
+    // Seconds of squeezing each wrapped fruit still needs.
+    float Remaining(const LevelSnapshot& level, int f) const {
+        const FruitInfo& fruit = level.fruits[static_cast<size_t>(f)];
+        return std::max(0.0f, kBurstProgress - progress[static_cast<size_t>(f)]) * fruit.squeezeSeconds / kWindRate;
+    }
+};
+
+// Clearance of the rope once it has swung from `before` to `after`: the new rope's own, and nothing
+// once a danger zone lies in the floor it swept on the way (between the two ropes).
+float SwingClearance(const TautRope& before, const TautRope& after, const LevelSnapshot& level) {
+    float best = after.Clearance(level);
+    if (best <= 0.0f) return 0.0f;
+    std::vector<Vector2> ring, back;
+    before.Polyline(level.fruits, ring);
+    after.Polyline(level.fruits, back);
+    ring.insert(ring.end(), back.rbegin(), back.rend());
+    for (const DangerZone& z : level.zones)
+        if (WindingNumber(ring, z.zone.center) != 0) return 0.0f;
+    return best;
 }
 
-// Smallest clearance of the rope as it swings when any of `fruits` bursts (each alone, half gone and
-// gone; or every combination when `combine`).
-float BurstClearance(const TautRope& rope, const LevelSnapshot& level, const std::vector<int>& fruits,
-                     bool combine) {
+// Smallest clearance of the rope as it swings when one of `fruits` bursts.
+float BurstClearance(const TautRope& rope, const LevelSnapshot& level, const std::vector<int>& fruits) {
     float best = 1e9f;
     for (int f : fruits) {
-        TautRope half = rope;
-        half.SetRadiusScale(f, 0.5f, level.fruits);
-        best = std::min(best, half.Clearance(level));
-    }
-    const size_t n = std::min(fruits.size(), static_cast<size_t>(kMaxBurstSets));
-    const unsigned sets = combine ? (1u << n) : 0u;
-    for (unsigned mask = 1; mask < sets; ++mask) {
         TautRope gone = rope;
         std::vector<FruitInfo> left = level.fruits;
-        for (size_t i = 0; i < n; ++i)
-            if (mask & (1u << i)) left[static_cast<size_t>(fruits[i])].gone = true;
-        for (size_t i = 0; i < n; ++i)
-            if (mask & (1u << i)) gone.Release(fruits[i], left);
-        best = std::min(best, gone.Clearance(level));
+        left[static_cast<size_t>(f)].gone = true;
+        gone.Release(f, left);
+        best = std::min(best, SwingClearance(rope, gone, level));
     }
-    if (!combine)
-        for (int f : fruits) {
-            TautRope gone = rope;
-            std::vector<FruitInfo> left = level.fruits;
-            left[static_cast<size_t>(f)].gone = true;
-            gone.Release(f, left);
-            best = std::min(best, gone.Clearance(level));
+    return best;
+}
+
+// The same for every set of the wrapped fruits that may have burst while the others have not, in an
+// order the forecast allows: a fruit needing clearly less squeezing than another goes first.
+float BurstSetsClearance(const TautRope& rope, const LevelSnapshot& level, const Forecast& forecast) {
+    std::vector<int> fruits;
+    for (const RopePeg& p : rope.pegs()) {
+        const FruitInfo& fruit = level.fruits[static_cast<size_t>(p.fruit)];
+        if (!fruit.gone && RoutePlanner::Wrapped(fruit, rope.ArcOn(p.fruit)) &&
+            std::find(fruits.begin(), fruits.end(), p.fruit) == fruits.end())
+            fruits.push_back(p.fruit);
+    }
+    const size_t n = std::min(fruits.size(), static_cast<size_t>(kMaxBurstSets));
+    std::vector<float> remaining(n);
+    for (size_t i = 0; i < n; ++i) remaining[i] = forecast.Remaining(level, fruits[i]);
+    float best = 1e9f;
+    for (unsigned mask = 1; mask + 1 < (1u << n); ++mask) {
+        bool plausible = true;
+        for (size_t i = 0; i < n && plausible; ++i) {
+            if (!(mask & (1u << i))) continue;
+            for (size_t j = 0; j < n; ++j)
+                if (!(mask & (1u << j)) && remaining[j] < remaining[i] - kBurstOrderSlack) plausible = false;
         }
+        if (!plausible) continue;
+        // The set's fruits burst one after another in the forecast's order. The rope swings after each
+        // burst, unless the next one follows at once (it then swings once, from before the first to
+        // after the second); after the last of all, the level is won and nothing can cut.
+        std::vector<size_t> order;
+        float firstOut = 1e9f;
+        for (size_t i = 0; i < n; ++i) {
+            if (mask & (1u << i))
+                order.push_back(i);
+            else
+                firstOut = std::min(firstOut, remaining[i]);
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remaining[a] < remaining[b]; });
+        TautRope was = rope, gone = rope;
+        std::vector<FruitInfo> left = level.fruits;
+        for (size_t k = 0; k < order.size(); ++k) {
+            left[static_cast<size_t>(fruits[order[k]])].gone = true;
+            gone.Release(fruits[order[k]], left);
+            const float next = k + 1 < order.size() ? remaining[order[k + 1]] : firstOut;
+            if (next - remaining[order[k]] < kHarmlessGap) continue;
+            best = std::min(best, SwingClearance(was, gone, level));
+            was = gone;
+        }
+    }
     return best;
 }
 
@@ -437,27 +574,50 @@ void RoutePlanner::Check(const LevelSnapshot& level, const TautRope& rope, Route
     const float holdAt = level.maxRopeLength / std::max(level.strainFloor, 0.1f);
     TautRope model = rope;
     model.MoveEnd(route.points.front(), level.fruits);
+    Forecast forecast(level);
     bool held = false, arcsChecked = false, arcsOk = true;
     float clearance = 1e9f;
+    RouteRisk risk = RouteRisk::None;
+    auto note = [&](float c, RouteRisk why) {
+        if (c < clearance) {
+            clearance = c;
+            risk = why;
+        }
+    };
     auto checkArcs = [&] {
         arcsChecked = true;
         route.ropeAtWind = model.Length(level.fruits);
         for (int f : route.order)
             if (!Wrapped(level.fruits[static_cast<size_t>(f)], model.ArcOn(f))) arcsOk = false;
-        // From here on any wrapped fruit may burst, in any order.
-        clearance = std::min(clearance, BurstClearance(model, level, Squeezable(model, level), true));
+        // From here on every wrapped fruit squeezes, and they burst in some order.
+        note(BurstSetsClearance(model, level, forecast), RouteRisk::Bursts);
     };
     for (size_t i = 1; i < route.points.size(); ++i) {
         const bool winding = route.along[i] > route.windFrom;
         if (winding && !arcsChecked) checkArcs();
         model.MoveEnd(route.points[i], level.fruits);
-        clearance = std::min(clearance, level.Clearance(route.points[i - 1], route.points[i]));
-        if (i % 2 == 0 || winding) clearance = std::min(clearance, model.Clearance(level));
-        if (!winding && model.Length(level.fruits) > holdAt * kHoldShare) held = true;
-        if (i % 10 == 0) clearance = std::min(clearance, BurstClearance(model, level, Squeezable(model, level), false));
+        const float length = model.Length(level.fruits);
+        forecast.Advance(level, model, length, (route.along[i] - route.along[i - 1]) / std::max(level.topSpeed, 0.1f));
+        note(level.Clearance(route.points[i - 1], route.points[i]), RouteRisk::Walk);
+        if (i % 2 == 0 || winding) note(model.Clearance(level), RouteRisk::Rope);
+        if (!winding && length > holdAt * kHoldShare) held = true;
+        if (i % 10 == 0) {
+            const float c0 = clearance;
+            note(BurstClearance(model, level, forecast.Bursting(model, level)), RouteRisk::EarlyBurst);
+            if (std::getenv("PLANDBG") && clearance < c0 && clearance < 0.3f) {
+                std::printf("DBG early at %zu len=%.1f strain=%.2f prog:", i, length, Forecast::Strain(level, length));
+                for (float p : forecast.progress) std::printf(" %.2f", p);
+                std::printf(" arcs:");
+                for (size_t f = 0; f < level.fruits.size(); ++f) std::printf(" %.0f", model.ArcOn(static_cast<int>(f)) * 57.3f);
+                std::printf("\n");
+            }
+        }
     }
     if (!arcsChecked) checkArcs();
+    route.risk = risk;
     route.clearance = clearance;
+    route.held = held;
+    route.arcsShort = !arcsOk;
     route.valid = !held && arcsOk && clearance >= s.safeClearance;
 }
 
@@ -476,6 +636,9 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     planning.Prepare();
     planning.Search();
     Route best;
+    auto keep = [&best](Route& r) {
+        if (best.empty() || r.clearance > best.clearance) best = std::move(r);
+    };
     for (const Candidate& c : planning.candidates()) {
         Route r = planning.Build(c);
         Check(level, rope, r, settings);
@@ -494,8 +657,24 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
             r = planning.Build(c);
             Check(level, rope, r, settings);
         }
+        if (std::getenv("PLANDBG")) std::printf("DBG candidate cost=%.1f valid=%d held=%d short=%d clr=%.2f risk=%d n=%zu\n", r.cost, r.valid, r.held, r.arcsShort, r.clearance, (int)r.risk, r.order.size());
         if (r.valid) return r;
-        if (best.empty() || r.clearance > best.clearance) best = r;
+        keep(r);
+    }
+    // No plan keeps the rope clear when every fruit squeezes together (a burst fruit's loop would
+    // swing the rope into a danger): squeeze the first few on their own, winding on the last of
+    // them, and plan the rest once they are gone.
+    const std::vector<Candidate> all = planning.candidates();
+    for (size_t ci = 0; ci < all.size() && static_cast<int>(ci) < kPhaseCandidates; ++ci) {
+        for (size_t k = all[ci].nodes.size() - 1; k >= 1; --k) {
+            Candidate part = all[ci];
+            part.nodes.resize(k);
+            part.extraTurns = 0.0f;
+            Route r = planning.Build(part);
+            Check(level, rope, r, settings);
+            if (r.valid) return r;
+            keep(r);
+        }
     }
     return best;
 }

@@ -153,6 +153,23 @@ void TautRope::Segment(int i, Vector2& a, Vector2& b) const {
     b = i == n ? end_ : pegs_[static_cast<size_t>(i)].arrive;
 }
 
+void TautRope::Polyline(const std::vector<FruitInfo>& fruits, std::vector<Vector2>& out, float step) const {
+    out.clear();
+    out.push_back(start_);
+    for (const RopePeg& p : pegs_) {
+        const Circle c = CircleOf(p, fruits);
+        const float from = AngleOf(p.arrive - c.center);
+        const float arc = p.arc >= kTwoPi ? std::fmod(p.arc, kTwoPi) : p.arc;
+        const int n = std::max(1, static_cast<int>(std::ceil(arc * c.radius / step)));
+        out.push_back(p.arrive);
+        for (int i = 1; i <= n; ++i)
+            out.push_back(c.center +
+                          FromAngle(from + static_cast<float>(p.side) * arc * static_cast<float>(i) / static_cast<float>(n)) *
+                              c.radius);
+    }
+    out.push_back(end_);
+}
+
 float TautRope::Clearance(const LevelSnapshot& level) const {
     float best = 1e9f;
     for (int s = 0; s < segmentCount(); ++s) {

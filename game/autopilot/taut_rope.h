@@ -47,6 +47,9 @@ class TautRope {
     void Segment(int i, Vector2& a, Vector2& b) const;
     // Smallest distance between the rope (straight parts and arcs) and the level's danger zones.
     float Clearance(const LevelSnapshot& level) const;
+    // The rope as a polyline (arcs in steps of about `step`; whole turns round a ring left out, as they
+    // enclose nothing but the ring). Appends to `out` after clearing it.
+    void Polyline(const std::vector<FruitInfo>& fruits, std::vector<Vector2>& out, float step = 0.3f) const;
 
   private:
     Circle CircleOf(const RopePeg& p, const std::vector<FruitInfo>& fruits) const;

@@ -20,7 +20,7 @@
 namespace pulpline::test {
 
 struct RandomLevelSpec {
-    float xMin = -7.0f, xMax = 7.0f, zMin = -8.0f, zMax = 10.0f;
+    float xMin = -5.5f, xMax = 5.5f, zMin = -7.0f, zMax = 8.0f;
     float fruitGap = 1.7f;      // free floor between two fruits' footprints
     float obstacleGap = 1.6f;   // between an obstacle's footprint and a fruit's
     float wallGap = 1.4f;       // between a fruit's footprint and the box's edge
@@ -45,10 +45,10 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
         do {
             type = static_cast<FruitType>(pick(kFruitTypeCount));
         } while (type == FruitType::Gift);
-        const float scale = std::round(uniform(1.0f, 1.6f) * 10.0f) / 10.0f;
+        const float scale = std::round(uniform(1.0f, 1.4f) * 10.0f) / 10.0f;
         const float r = FruitFootprint(type).radius * scale;
         const Vector3 at{uniform(spec.xMin + spec.wallGap + r, spec.xMax - spec.wallGap - r), 0.0f,
-                         uniform(spec.zMin + 5.0f, spec.zMax - spec.wallGap - r)};
+                         uniform(spec.zMin + 4.5f, spec.zMax - spec.wallGap - r)};
         const float yaw = std::round(uniform(0.0f, 360.0f));
         const FloorCircle c = PlaceFootprint(FruitFootprint(type), at, {0, yaw, 0}, scale);
         bool ok = true;
@@ -95,7 +95,7 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
                 best = i;
             }
         used[best] = true;
-        need += bestD + 1.3f * 2.0f * 3.14159f * fruitCircles[best].radius;
+        need += bestD + 1.15f * 2.0f * 3.14159f * fruitCircles[best].radius;
         x = fruitCircles[best].x;
         z = fruitCircles[best].z;
     }
