@@ -84,10 +84,12 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
     out = InputRecord{};
     int number = 0;
     size_t at = 0;
+    bool unterminated = false;  // the line just read had no end: the file stops inside it
     // The next line, without its end; false at the end of the text.
     auto next = [&](std::string_view& line) {
         if (at >= text.size()) return false;
         const size_t nl = text.find('\n', at);
+        unterminated = nl == std::string_view::npos;
         line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
         at = nl == std::string_view::npos ? text.size() : nl + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -95,7 +97,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
         return true;
     };
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(number) + ": " + what;
+        error = unterminated ? "the recording ends early, inside line " + std::to_string(number)
+                             : "line " + std::to_string(number) + ": " + what;
         return false;
     };
 

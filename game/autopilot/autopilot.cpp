@@ -34,6 +34,7 @@ constexpr float kEndReach = 0.3f;          // this close to the route's end, it 
 constexpr int kMaxPlans = 40;              // per level; past this the last plan is kept
 constexpr float kOverReach = 1.02f;        // the thumb goes a little past the joystick's rim: full speed
 constexpr int kTapCooldown = 20;           // frames between button presses
+constexpr float kRetryRoom = 0.1f;         // world units more room round dangers per earlier loss
 constexpr float kWindSlack = 0.05f;        // world units: the winding has begun this close to its start
 constexpr size_t kCycleRewind = 10;        // route points before the end at which a turn is walked again
 constexpr float kLengthGain = 0.05f;       // world units of rope that count as the winding taking it up
@@ -76,6 +77,12 @@ bool Autopilot::StartLevel(LevelController& level) {
     stallSeconds_ = idleSqueezeSeconds_ = levelSeconds_ = 0.0f;
     stats_ = AutopilotLevelStats{};
     stats_.levelId = levels_ ? levels_->currentLevelIndexValue() : -1;
+    lossCounted_ = false;
+    // Each time this level was lost before: more room round the dangers, and another of the plans.
+    const int lost = losses_.count(stats_.levelId) ? losses_[stats_.levelId] : 0;
+    levelSettings_ = settings;
+    levelSettings_.skipValid = settings.skipValid + lost;
+    levelSettings_.safeClearance = settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
     if (!autopilot::LevelReader::Read(level, snapshot_, fruits_)) return false;
     squeezeSeen_.assign(fruits_.size(), 0.0f);
     model_.Reset(snapshot_.spool, snapshot_.player);
@@ -89,7 +96,7 @@ bool Autopilot::StartLevel(LevelController& level) {
 
 void Autopilot::Plan() {
     const Vector2 at = player_ ? Flat(player_->transform()->position()) : snapshot_.player;
-    route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, settings);
+    route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, levelSettings_);
     progress_ = 0;
     stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
     longestRope_ = rope_ ? rope_->CalculateLength() : 0.0f;
@@ -256,6 +263,10 @@ void Autopilot::Sample(InputState& state, int, float) {
     }
     if (level && !planned_) StartLevel(*level);
 
+    if (level_ && !lossCounted_ && game->gameState() == GameState::GameOver) {
+        lossCounted_ = true;
+        ++losses_[stats_.levelId];
+    }
     const PlayerController* player = player_.get();
     const bool playing = planned_ && game->gameState() == GameState::Started && !levels->finished() && player &&
                          player->canMove();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -46,7 +47,7 @@ struct AutopilotLevelStats {
 
 class Autopilot : public InputSource {
   public:
-    autopilot::PlannerSettings settings;
+    autopilot::PlannerSettings settings;  // a retry of a lost level asks for more room and another plan
     // Also measure, every frame, how close the rope comes to a danger zone (costs a pass over the rope).
     bool measureRope = false;
 
@@ -97,6 +98,9 @@ class Autopilot : public InputSource {
     float longestRope_ = 0.0f;
     float levelSeconds_ = 0.0f;
     bool planned_ = false;
+    bool lossCounted_ = false;
+    autopilot::PlannerSettings levelSettings_;
+    std::map<int, int> losses_;  // level id -> times lost in this run
     AutopilotLevelStats stats_;
 
     // The thumb.

@@ -4,6 +4,10 @@
 
 namespace pulpline::autopilot {
 
+namespace {
+constexpr float kExactWithin = 2.0f;  // world units: segment distances are exact up to here
+}  // namespace
+
 float WrapTwoPi(float radians) {
     float r = std::fmod(radians, kTwoPi);
     if (r < 0.0f) r += kTwoPi;
@@ -114,9 +118,9 @@ float ConvexZone::Distance(Vector2 p) const {
 
 float ConvexZone::Distance(Vector2 a, Vector2 b) const {
     if (hull.empty()) return 1e9f;
-    // Far away: the bounding circle says enough.
+    // Far away, the bounding circle's distance is enough (a lower bound, never more than the truth).
     const float coarse = PointSegmentDistance(center, a, b) - reach;
-    if (coarse > 0.0f) return coarse;
+    if (coarse > kExactWithin) return coarse;
     const size_t n = hull.size();
     if (n == 1) return std::max(0.0f, PointSegmentDistance(hull[0], a, b) - radius);
     float best = 1e9f;

@@ -60,7 +60,7 @@ struct ConvexZone {
     void SetPoints(std::vector<Vector2> points);
     // Distance from p to the zone, 0 inside it.
     float Distance(Vector2 p) const;
-    // Distance from segment ab to the zone, 0 when they meet.
+    // Distance from segment ab to the zone, 0 when they meet (beyond 2 units, a lower bound).
     float Distance(Vector2 a, Vector2 b) const;
 };
 

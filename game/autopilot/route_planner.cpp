@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pulpline::autopilot {
 
@@ -18,8 +16,8 @@ namespace {
 constexpr float kBodyGap = 0.06f;      // between the character's collider and a ring it walks past
 constexpr float kBoundsMargin = 0.02f;
 constexpr float kHoldShare = 0.95f;    // the taut rope is held back a little before the model says
-constexpr float kStretch = 1.5f;
-static const float kStretchEnv = std::getenv("STRETCH") ? std::atof(std::getenv("STRETCH")) : 1.5f;       // rope length, in caps, wanted when the last wrap is done
+constexpr float kStretch = 1.15f;      // rope length, in caps, wanted when the last wrap is done: just short
+                                       // of the squeeze, so that every fruit starts squeezing together
 constexpr float kMaxExtraTurns = 3.0f;
 constexpr int kMaxBurstSets = 6;       // fruits whose bursts are combined in the check
 constexpr float kSqueezingArc = 1.0f;  // radians of hold that keep a squeezing fruit squeezing
@@ -78,7 +76,7 @@ class Planning {
         : level_(level), rope_(rope), s_(s), player_(player) {
         holdAt_ = level.maxRopeLength / std::max(level.strainFloor, 0.1f);
         squeezeAt_ = level.maxRopeLength / std::max(level.squeezeTension, 0.1f) * 1.06f;
-        stretchAt_ = level.maxRopeLength * kStretchEnv;
+        stretchAt_ = level.maxRopeLength * kStretch;
         const auto& fruits = level.fruits;
         const int lastPeg = rope.pegs().empty() ? -1 : rope.pegs().back().fruit;
         for (size_t f = 0; f < fruits.size(); ++f) {
@@ -107,7 +105,7 @@ class Planning {
     }
 
     void Prepare() {
-        turns_.assign(level_.fruits.size(), std::getenv("TURNS") ? static_cast<float>(std::atof(std::getenv("TURNS"))) : s_.wrapTurns);
+        turns_.assign(level_.fruits.size(), s_.wrapTurns);
         for (const auto& [fruit, turns] : forced_) turns_[static_cast<size_t>(fruit)] = turns;
         walks_.assign(level_.fruits.size(), Walk{});
         for (int f : todo_) walks_[static_cast<size_t>(f)] = ChooseWalk(f);
@@ -601,17 +599,9 @@ void RoutePlanner::Check(const LevelSnapshot& level, const TautRope& rope, Route
         note(level.Clearance(route.points[i - 1], route.points[i]), RouteRisk::Walk);
         if (i % 2 == 0 || winding) note(model.Clearance(level), RouteRisk::Rope);
         if (!winding && length > holdAt * kHoldShare) held = true;
-        if (i % 10 == 0) {
-            const float c0 = clearance;
+        // Before the winding a fruit squeezed early may burst on its own; after it, BurstSets.
+        if (i % 10 == 0 && !winding)
             note(BurstClearance(model, level, forecast.Bursting(model, level)), RouteRisk::EarlyBurst);
-            if (std::getenv("PLANDBG") && clearance < c0 && clearance < 0.3f) {
-                std::printf("DBG early at %zu len=%.1f strain=%.2f prog:", i, length, Forecast::Strain(level, length));
-                for (float p : forecast.progress) std::printf(" %.2f", p);
-                std::printf(" arcs:");
-                for (size_t f = 0; f < level.fruits.size(); ++f) std::printf(" %.0f", model.ArcOn(static_cast<int>(f)) * 57.3f);
-                std::printf("\n");
-            }
-        }
     }
     if (!arcsChecked) checkArcs();
     route.risk = risk;
@@ -635,15 +625,25 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     }
     planning.Prepare();
     planning.Search();
-    Route best;
+    Route best, passed;
+    int skipped = 0;
     auto keep = [&best](Route& r) {
         if (best.empty() || r.clearance > best.clearance) best = std::move(r);
+    };
+    // A valid plan is taken, unless the settings ask to pass over some (a retry tries another).
+    auto take = [&](Route& r) {
+        if (!r.valid) return false;
+        if (skipped++ < settings.skipValid) {
+            passed = std::move(r);
+            return false;
+        }
+        return true;
     };
     for (const Candidate& c : planning.candidates()) {
         Route r = planning.Build(c);
         Check(level, rope, r, settings);
         // Arcs too short: more turns round the wrapped fruits, once or twice.
-        for (int bump = 0; bump < 2 && !r.valid && r.clearance >= settings.safeClearance; ++bump) {
+        for (int bump = 0; bump < 2 && r.arcsShort; ++bump) {
             TautRope model = rope;
             for (size_t i = 0; i < r.points.size() && r.along[i] <= r.windFrom; ++i)
                 model.MoveEnd(r.points[i], level.fruits);
@@ -657,8 +657,7 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
             r = planning.Build(c);
             Check(level, rope, r, settings);
         }
-        if (std::getenv("PLANDBG")) std::printf("DBG candidate cost=%.1f valid=%d held=%d short=%d clr=%.2f risk=%d n=%zu\n", r.cost, r.valid, r.held, r.arcsShort, r.clearance, (int)r.risk, r.order.size());
-        if (r.valid) return r;
+        if (take(r)) return r;
         keep(r);
     }
     // No plan keeps the rope clear when every fruit squeezes together (a burst fruit's loop would
@@ -666,17 +665,17 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     // them, and plan the rest once they are gone.
     const std::vector<Candidate> all = planning.candidates();
     for (size_t ci = 0; ci < all.size() && static_cast<int>(ci) < kPhaseCandidates; ++ci) {
-        for (size_t k = all[ci].nodes.size() - 1; k >= 1; --k) {
+        for (size_t k = all[ci].nodes.size(); k-- > 1;) {
             Candidate part = all[ci];
             part.nodes.resize(k);
             part.extraTurns = 0.0f;
             Route r = planning.Build(part);
             Check(level, rope, r, settings);
-            if (r.valid) return r;
+            if (take(r)) return r;
             keep(r);
         }
     }
-    return best;
+    return passed.empty() ? best : passed;
 }
 
 }  // namespace pulpline::autopilot

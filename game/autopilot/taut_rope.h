@@ -24,7 +24,10 @@ struct RopePeg {
 
 class TautRope {
   public:
-    TautRope() { pegs_.reserve(32); }
+    TautRope() {
+        pegs_.reserve(32);
+        saved_.reserve(32);
+    }
 
     void Reset(Vector2 start, Vector2 end);
     // Moves the character's end to `end` in steps of at most `step` units, catching and releasing
