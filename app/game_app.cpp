@@ -42,7 +42,8 @@ namespace pulpline {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
-// An autoplayed run ends once the last level of the set is won, or after this long.
+// An autoplayed run ends once the last level of the set is won, or after this long (or as long as
+// --seconds or --frames say, when that comes first).
 constexpr long long kAutoplayMaxFrames = 60LL * 3600;
 
 nlohmann::json Pair(Vector2 v) { return nlohmann::json::array({v.x, v.y}); }
@@ -114,7 +115,9 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     // A replay touches no saved progress or analytics unless it is given a data directory.
     const bool onDisk = !replaying || !o.dataDir.empty();
     std::string noHome;
-    const std::string dataDir = !onDisk ? std::string() : o.dataDir.empty() ? DefaultDataDir(&noHome) : o.dataDir;
+    const std::string dataDir = !onDisk             ? std::string()
+                                : o.dataDir.empty() ? DefaultDataDir(&noHome)
+                                                    : o.dataDir;
     if (!noHome.empty()) Log::Warning(noHome);
     std::error_code ec;
     if (onDisk) std::filesystem::create_directories(dataDir, ec);
@@ -132,7 +135,8 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
                        : std::make_unique<Prefs>());
     if (!onDisk) {
         // No analytics: the events of a replay went out when it was played.
-    } else if (std::unique_ptr<AnalyticsTransport> transport = setup.analytics ? setup.analytics(dataDir) : nullptr) {
+    } else if (std::unique_ptr<AnalyticsTransport> transport =
+                   setup.analytics ? setup.analytics(dataDir) : nullptr) {
         rt.Service<Analytics>().AddTransport(std::move(transport));
     } else {
         rt.Service<Analytics>().AddTransport(
@@ -173,8 +177,9 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     ReplayInput replayer(replay);
     if (replaying) rt.SetInputSource(&replayer);
     InputRecord record;
-    RecordingInput recorder(o.autoplay ? static_cast<InputSource*>(&autopilot)
-                                       : o.inputScript.empty() ? nullptr : &script,
+    RecordingInput recorder(o.autoplay              ? static_cast<InputSource*>(&autopilot)
+                            : o.inputScript.empty() ? nullptr
+                                                    : &script,
                             record);
     if (!o.recordFile.empty()) {
         record.levelId = prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
@@ -237,7 +242,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             audio.Update();
             if (telling) log.Update(history);
             // The set is through once its last level has been won.
-            if (o.autoplay && !limited && !history.records().empty() && history.records().back().id == lastLevel &&
+            if (o.autoplay && !history.records().empty() && history.records().back().id == lastLevel &&
                 history.records().back().won == std::optional<bool>(true))
                 break;
         }

@@ -1,7 +1,7 @@
 #include "app/input_files.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -20,7 +20,7 @@ namespace pulpline {
 namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
-constexpr long long kMaxFrames = 60LL * 300;  // five minutes of play for one level is a failure
+constexpr long long kMaxFrames = 60LL * 180;  // three minutes of play for one level is a failure
 
 std::string Fixed(float v, int decimals) {
     char buf[32];
@@ -93,17 +93,20 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         << "|---:|---|---|---:|---:|---:|---:|\n";
     int failed = 0;
     for (const LevelCheckRow& r : rows) {
-        out << "| " << r.id << " | " << r.name << " | " << (r.won ? "yes" : r.ended ? "no (lost)" : "no (unfinished)")
-            << " | " << Fixed(r.seconds, 1) << " | " << Fixed(r.path, 1) << " | " << Fixed(r.ropeUsed, 1) << " / "
-            << Fixed(r.maxRope, 1) << " | " << (r.clearance < 0.0f ? std::string("-") : Fixed(r.clearance, 2))
-            << " |\n";
+        out << "| " << r.id << " | " << r.name << " | "
+            << (r.won     ? "yes"
+                : r.ended ? "no (lost)"
+                          : "no (unfinished)")
+            << " | " << Fixed(r.seconds, 1) << " | " << Fixed(r.path, 1) << " | " << Fixed(r.ropeUsed, 1)
+            << " / " << Fixed(r.maxRope, 1) << " | "
+            << (r.clearance < 0.0f ? std::string("-") : Fixed(r.clearance, 2)) << " |\n";
         if (!r.won) ++failed;
     }
     out.flush();
     for (const LevelCheckRow& r : rows)
         if (!r.won)
             err << "pulpline: level " << r.id << " (\"" << r.name << "\") was not won on its first try: "
-                << (r.ended ? "the rope was cut" : "no win within 300 s of play") << "\n";
+                << (r.ended ? "the rope was cut" : "no win within 180 s of play") << "\n";
     if (failed) return 1;
     err << "pulpline: all " << rows.size() << " levels won on their first try\n";
     return 0;

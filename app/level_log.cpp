@@ -24,9 +24,9 @@ void LevelLog::Update(const LevelHistory& history) {
         std::string name;
         for (const LevelData& l : levels_)
             if (l.id == r.id) name = l.name;
-        out_ << "level " << r.number << " (id " << r.id << ", \"" << name << "\"): "
-             << (*r.won ? "won in " : "lost after ") << Seconds(r.seconds) << " s, " << r.squeezed << "/"
-             << r.fruits << " fruits burst" << std::endl;
+        out_ << "level " << r.number << " (id " << r.id << ", \"" << name
+             << "\"): " << (*r.won ? "won in " : "lost after ") << Seconds(r.seconds) << " s, " << r.squeezed
+             << "/" << r.fruits << " fruits burst" << std::endl;
     }
 }
 

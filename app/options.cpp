@@ -9,8 +9,8 @@ namespace pulpline {
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
            "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
-           "                [--levels DIR] [--audio-out FILE.wav] [--autoplay] [--record FILE | --replay FILE]\n"
-           "                [--verbose] [--help]\n"
+           "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
+           "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
            "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
 }
 
@@ -188,11 +188,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     // Only a headless run has the fixed clock a recording is played back by.
     if ((!o.recordFile.empty() || !o.replayFile.empty()) && !o.headless) {
-        error = (o.recordFile.empty() ? std::string("--replay") : std::string("--record")) + " needs --headless";
+        error =
+            (o.recordFile.empty() ? std::string("--replay") : std::string("--record")) + " needs --headless";
         return false;
     }
-    if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() || !o.inputScript.empty() ||
-                          o.report || o.seconds || o.frames)) {
+    if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
+                          !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
         error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
         return false;
     }

@@ -52,7 +52,8 @@ bool Coordinate(std::string_view s, float& out) {
     buf[s.size()] = '\0';
     // Plain decimals only: no hex floats, infinities or NaNs.
     for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
     char* end = nullptr;
     const float v = std::strtof(buf, &end);
     if (end != buf + s.size() || !std::isfinite(v) || std::fabs(v) > kMaxRecordCoordinate) return false;
@@ -108,7 +109,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
         return false;
     }
     std::vector<std::string_view> w = Words(line);
-    if (w.size() != 2 || w[0] != kMagic) return fail("expected \"pulpline-input 1\", the first line of a recording");
+    if (w.size() != 2 || w[0] != kMagic)
+        return fail("expected \"pulpline-input 1\", the first line of a recording");
     long long version = 0;
     if (!Integer(w[1], 0, 1000000, version)) return fail("expected a format version after pulpline-input");
     if (version != kInputRecordVersion)
@@ -196,8 +198,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
         out.runs.push_back(run);
     }
     if (!ended) {
-        error = "the recording ends early, after line " + std::to_string(number) + ": " + std::to_string(total) +
-                " of " + std::to_string(declared) + " frames and no \"end\" line";
+        error = "the recording ends early, after line " + std::to_string(number) + ": " +
+                std::to_string(total) + " of " + std::to_string(declared) + " frames and no \"end\" line";
         return false;
     }
     if (total != declared)
@@ -223,8 +225,8 @@ std::string FormatInputRecord(const InputRecord& r) {
     for (const InputRecordRun& run : r.runs) total += run.frames;
     s += "frames " + std::to_string(total) + "\n";
     for (const InputRecordRun& run : r.runs) {
-        s += std::to_string(run.frames) + " " + kPointerWords[static_cast<int>(run.pointer)] + " " + Number(run.x) +
-             " " + Number(run.y);
+        s += std::to_string(run.frames) + " " + kPointerWords[static_cast<int>(run.pointer)] + " " +
+             Number(run.x) + " " + Number(run.y);
         if (run.keys) {
             char keys[16];
             std::snprintf(keys, sizeof keys, " %x", run.keys);

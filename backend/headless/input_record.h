@@ -33,7 +33,7 @@
 namespace pulpline {
 
 inline constexpr int kInputRecordVersion = 1;
-inline constexpr long long kMaxRecordFrames = 100000000;  // 19 days at 60 frames a second
+inline constexpr long long kMaxRecordFrames = 100000000;   // 19 days at 60 frames a second
 inline constexpr double kMaxRecordCoordinate = 1000000.0;  // pixels, either way
 
 enum class PointerWord : uint8_t { Up, Down, Tap, Repress };
@@ -43,7 +43,7 @@ struct InputRecordRun {
     long long frames = 1;
     PointerWord pointer = PointerWord::Up;
     float x = 0.0f, y = 0.0f;  // its position, pixels
-    uint32_t keys = 0;     // bit k: KeyCode k held
+    uint32_t keys = 0;         // bit k: KeyCode k held
 };
 
 struct InputRecord {

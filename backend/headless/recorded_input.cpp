@@ -14,7 +14,8 @@ void RecordingInput::Sample(InputState& state, int frame, float time) {
         if (state.keyHeld[k]) keys |= 1u << k;
     // Both edges in one frame: the state alone would not tell them apart from no change.
     PointerWord word = state.pointerHeld ? PointerWord::Down : PointerWord::Up;
-    if (state.pointerDown && state.pointerUp) word = state.pointerHeld ? PointerWord::Repress : PointerWord::Tap;
+    if (state.pointerDown && state.pointerUp)
+        word = state.pointerHeld ? PointerWord::Repress : PointerWord::Tap;
     record_.Add(word, state.pointerPosition.x, state.pointerPosition.y, keys);
 }
 

@@ -25,19 +25,19 @@ using autopilot::Flat;
 
 namespace {
 
-constexpr float kLookahead = 0.45f;        // world units ahead on the route the character heads for
-constexpr size_t kSearchAhead = 40;        // route points searched for the nearest one each frame
-constexpr float kStallShare = 0.3f;        // moving slower than this share of top speed is no headway
-constexpr float kStallSeconds = 0.6f;      // no headway this long before the pull: plan again
+constexpr float kLookahead = 0.45f;          // world units ahead on the route the character heads for
+constexpr size_t kSearchAhead = 40;          // route points searched for the nearest one each frame
+constexpr float kStallShare = 0.3f;          // moving slower than this share of top speed is no headway
+constexpr float kStallSeconds = 0.6f;        // no headway this long before the winding: plan again
 constexpr float kIdleSqueezeSeconds = 3.0f;  // winding this long with neither rope taken up nor squeeze
-constexpr float kEndReach = 0.3f;          // this close to the route's end, it has run out
-constexpr int kMaxPlans = 40;              // per level; past this the last plan is kept
-constexpr float kOverReach = 1.02f;        // the thumb goes a little past the joystick's rim: full speed
-constexpr int kTapCooldown = 20;           // frames between button presses
-constexpr float kRetryRoom = 0.1f;         // world units more room round dangers per earlier loss
-constexpr float kWindSlack = 0.05f;        // world units: the winding has begun this close to its start
-constexpr size_t kCycleRewind = 10;        // route points before the end at which a turn is walked again
-constexpr float kLengthGain = 0.05f;       // world units of rope that count as the winding taking it up
+constexpr float kEndReach = 0.3f;            // this close to the route's end, it has run out
+constexpr int kMaxPlans = 40;                // per level; past this the last plan is kept
+constexpr float kOverReach = 1.02f;          // the thumb goes a little past the joystick's rim: full speed
+constexpr int kTapCooldown = 20;             // frames between button presses
+constexpr float kRetryRoom = 0.1f;           // world units more room round dangers per earlier loss
+constexpr float kWindSlack = 0.05f;          // world units: the winding has begun this close to its start
+constexpr size_t kCycleRewind = 10;          // route points before the end at which a turn is walked again
+constexpr float kLengthGain = 0.05f;         // world units of rope that count as the winding taking it up
 
 Vector2 Round(Vector2 p) { return {std::round(p.x), std::round(p.y)}; }
 
@@ -74,7 +74,7 @@ bool Autopilot::StartLevel(LevelController& level) {
     planned_ = false;
     route_.Clear();
     progress_ = 0;
-    stallSeconds_ = idleSqueezeSeconds_ = levelSeconds_ = 0.0f;
+    stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
     stats_ = AutopilotLevelStats{};
     stats_.levelId = levels_ ? levels_->currentLevelIndexValue() : -1;
     lossCounted_ = false;
@@ -82,7 +82,8 @@ bool Autopilot::StartLevel(LevelController& level) {
     const int lost = losses_.count(stats_.levelId) ? losses_[stats_.levelId] : 0;
     levelSettings_ = settings;
     levelSettings_.skipValid = settings.skipValid + lost;
-    levelSettings_.safeClearance = settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
+    levelSettings_.safeClearance =
+        settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
     if (!autopilot::LevelReader::Read(level, snapshot_, fruits_)) return false;
     squeezeSeen_.assign(fruits_.size(), 0.0f);
     model_.Reset(snapshot_.spool, snapshot_.player);
@@ -124,7 +125,8 @@ Vector2 Autopilot::Follow(Vector2 at, bool& atEnd) {
     size_t j = progress_;
     while (j + 1 < n && route_.along[j] < goal) ++j;
     atEnd = j + 1 == n && Vector2::Distance(route_.points[j], at) < kEndReach;
-    return atEnd ? (route_.points[n - 1] - route_.points[n - 2]).normalized() : (route_.points[j] - at).normalized();
+    return atEnd ? (route_.points[n - 1] - route_.points[n - 2]).normalized()
+                 : (route_.points[j] - at).normalized();
 }
 
 Vector2 Autopilot::Steer() {
@@ -148,7 +150,6 @@ Vector2 Autopilot::Steer() {
     const float moved = Vector2::Distance(at, lastPosition_);
     stats_.pathLength += moved;
     lastPosition_ = at;
-    levelSeconds_ += dt;
 
     bool atEnd = false;
     const Vector2 direction = Follow(at, atEnd);
@@ -268,8 +269,8 @@ void Autopilot::Sample(InputState& state, int, float) {
         ++losses_[stats_.levelId];
     }
     const PlayerController* player = player_.get();
-    const bool playing = planned_ && game->gameState() == GameState::Started && !levels->finished() && player &&
-                         player->canMove();
+    const bool playing = planned_ && game->gameState() == GameState::Started && !levels->finished() &&
+                         player && player->canMove();
     if (playing) {
         Press(state, Steer());
         if (measureRope) MeasureRope();

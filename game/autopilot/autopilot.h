@@ -6,8 +6,8 @@
 //   - RoutePlanner plans the walk (order, directions, turns, the final pull);
 //   - a TautRope follows the real walk, so the autopilot knows which fruits the rope holds;
 //   - the steering follows the route at full joystick, and plans again from where it stands when the
-//     plan fails: the character makes no headway before the last wrap, a fruit the rope should
-//     squeeze does not, or the pull runs out of room before every fruit has burst.
+//     plan fails: the character makes no headway before the last wrap, the fruit it winds onto has
+//     burst while others are left, or winding takes up no rope and squeezes nothing.
 // After a level ends it presses the finished panel's button (the next level), the game-over panel's
 // (the same level again) or the gift pop-up's, so a run plays level after level.
 #pragma once
@@ -38,10 +38,10 @@ class Rope;
 // What the autopilot measured of the level it played last (or plays now).
 struct AutopilotLevelStats {
     int levelId = -1;
-    float pathLength = 0.0f;         // world units walked while the level was played
-    float minRopeClearance = 1e9f;   // smallest rope-to-danger-zone distance seen (measureRope only)
-    float plannedClearance = 0.0f;   // what the first plan expected
-    int plans = 0;                   // the first plan and every re-plan
+    float pathLength = 0.0f;        // world units walked while the level was played
+    float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
+    float plannedClearance = 0.0f;  // what the first plan expected
+    int plans = 0;                  // the first plan and every re-plan
     bool firstPlanValid = false;
 };
 
@@ -58,13 +58,9 @@ class Autopilot : public InputSource {
     const autopilot::Route& route() const { return route_; }
     const autopilot::TautRope& ropeModel() const { return model_; }
 
-    // One frame of steering on the level being played: the part measured per frame (public for the
-    // benchmark). Returns the joystick direction (length 0 or 1).
-    Vector2 Steer();
-
   private:
-    enum class Mode { Idle, Playing, Between };
-
+    // One frame of steering on the level being played; returns the joystick direction (length 0 or 1).
+    Vector2 Steer();
     void FindScene();
     bool StartLevel(LevelController& level);
     void Plan();
@@ -96,7 +92,6 @@ class Autopilot : public InputSource {
     float stallSeconds_ = 0.0f;
     float idleSqueezeSeconds_ = 0.0f;
     float longestRope_ = 0.0f;
-    float levelSeconds_ = 0.0f;
     bool planned_ = false;
     bool lossCounted_ = false;
     autopilot::PlannerSettings levelSettings_;
@@ -104,11 +99,11 @@ class Autopilot : public InputSource {
     AutopilotLevelStats stats_;
 
     // The thumb.
-    bool pressed_ = false;   // on the joystick
+    bool pressed_ = false;  // on the joystick
     Vector2 base_;
-    int tapFrame_ = 0;       // 1: pressing a button, 2: lifting off it
+    int tapFrame_ = 0;  // 1: pressing a button, 2: lifting off it
     Vector2 tapAt_;
-    int cooldown_ = 0;       // frames before another button may be pressed
+    int cooldown_ = 0;  // frames before another button may be pressed
 };
 
 }  // namespace pulpline

@@ -49,7 +49,8 @@ ShapePoints PointsOf(const WorldShape& s) {
             break;
         case ShapeKind::Box:
             for (int i = 0; i < 8; ++i) {
-                const float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f, z = (i & 4) ? 1.0f : -1.0f;
+                const float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f,
+                            z = (i & 4) ? 1.0f : -1.0f;
                 out.points.push_back(s.center + s.axes[0] * (x * s.halfExtents.x) +
                                      s.axes[1] * (y * s.halfExtents.y) + s.axes[2] * (z * s.halfExtents.z));
             }
@@ -189,13 +190,16 @@ void ReadObstacle(const Obstacle& obstacle, int index, LevelSnapshot& out) {
         }
         if (!ReachesFloor(s)) continue;
         const SpinObj* spin = c->GetComponentInParent<SpinObj>();
-        if (spin && spin->doSpin && spin->transform()->IsChildOf(rt) && spin->direction.sqrMagnitude() > 0.0f) {
+        if (spin && spin->doSpin && spin->transform()->IsChildOf(rt) &&
+            spin->direction.sqrMagnitude() > 0.0f) {
             const Vector3 axis = spin->transform()->TransformDirection(spin->direction.normalized());
             const Vector3 pivot = spin->transform()->position();
             if (std::fabs(axis.y) > 0.999f) {
                 float far = 0.0f;
-                for (const Vector3& p : s.points) far = std::max(far, Vector2::Distance(Flat(p), Flat(pivot)));
-                auto d = std::find_if(discs.begin(), discs.end(), [spin](const Disc& x) { return x.spin == spin; });
+                for (const Vector3& p : s.points)
+                    far = std::max(far, Vector2::Distance(Flat(p), Flat(pivot)));
+                auto d = std::find_if(discs.begin(), discs.end(),
+                                      [spin](const Disc& x) { return x.spin == spin; });
                 if (d == discs.end()) {
                     discs.push_back({spin, Flat(pivot), 0.0f});
                     d = discs.end() - 1;
@@ -224,7 +228,8 @@ FruitInfo ReadFruit(const Fruit& fruit, float ropeRadius) {
     std::vector<const SphereCollider*> ring;
     if (const Transform* holder = fruit.collider.get())
         for (int i = 0; i < holder->childCount(); ++i)
-            if (const auto* s = holder->GetChild(i)->gameObject()->GetComponent<SphereCollider>()) ring.push_back(s);
+            if (const auto* s = holder->GetChild(i)->gameObject()->GetComponent<SphereCollider>())
+                ring.push_back(s);
     f.ringCount = static_cast<int>(ring.size());
     Vector2 center = Flat(fruit.transform()->position());
     // Each sphere as the rope lying on the floor meets it: the reach of the sphere's outline at the
@@ -292,7 +297,8 @@ bool LevelReader::Read(const LevelController& level, LevelSnapshot& out, std::ve
     out.strainFloor = rope->settings.strainFloor;
     out.squeezeTension = player->squeezeTension;
     out.stretchSpeed = player->stretchSpeed;
-    out.topSpeed = player->acceleration * Time::fixedDeltaTime();  // velocity = direction x acceleration x step
+    out.topSpeed =
+        player->acceleration * Time::fixedDeltaTime();  // velocity = direction x acceleration x step
     if (const auto* body = player->gameObject()->GetComponent<CapsuleCollider>())
         out.bodyRadius = body->worldShape().radius;
 

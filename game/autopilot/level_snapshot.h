@@ -12,15 +12,15 @@
 namespace pulpline::autopilot {
 
 struct FruitInfo {
-    Circle contact;            // a tight rope's centre lies on this circle round the ring
-    float inner = 0.0f;        // radius of the ring's narrowest side, same measure (an elongated ring)
-    int ringCount = 12;        // colliders in the ring
-    int needed = 9;            // of them the rope must touch for a squeeze
+    Circle contact;      // a tight rope's centre lies on this circle round the ring
+    float inner = 0.0f;  // radius of the ring's narrowest side, same measure (an elongated ring)
+    int ringCount = 12;  // colliders in the ring
+    int needed = 9;      // of them the rope must touch for a squeeze
     float squeezeSeconds = 1.5f;
-    bool gone = false;         // burst (or the gift opened)
-    bool rewrap = false;       // the rope should squeeze it but does not: wrap it again
-    bool squeezing = false;    // its squeeze has begun: the rope has touched enough of its ring
-    float progress = 0.0f;     // squeeze progress seen, 0..1
+    bool gone = false;       // burst (or the gift opened)
+    bool rewrap = false;     // the rope should squeeze it but does not: wrap it again
+    bool squeezing = false;  // its squeeze has begun: the rope has touched enough of its ring
+    float progress = 0.0f;   // squeeze progress seen, 0..1
 
     // How far the round model of the ring may be off an elongated ring.
     float slop() const { return contact.radius - inner; }

@@ -44,7 +44,8 @@ float SegmentSegmentDistance(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
                     std::min(PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)));
 }
 
-bool Tangent(const Circle& from, int fromSide, const Circle& to, int toSide, Vector2& leave, Vector2& arrive) {
+bool Tangent(const Circle& from, int fromSide, const Circle& to, int toSide, Vector2& leave,
+             Vector2& arrive) {
     const Vector2 d = to.center - from.center;
     const float distance = d.magnitude();
     const float k = static_cast<float>(toSide) * to.radius - static_cast<float>(fromSide) * from.radius;

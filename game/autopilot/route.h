@@ -15,20 +15,20 @@ namespace pulpline::autopilot {
 enum class RouteRisk { None, Walk, Rope, EarlyBurst, Bursts };
 
 struct Route {
-    std::vector<Vector2> points;  // about kRouteSpacing apart, from where the character stands
-    std::vector<float> along;     // length walked at each point
-    std::vector<int> order;       // fruits wrapped, in order
-    std::vector<int> sides;       // +1 counter-clockwise, -1 clockwise
-    std::vector<float> turns;     // walked turns round each
-    std::vector<float> wrapEnds;  // length walked when each wrap is done
-    float windFrom = 0.0f;        // the last wrap is done here; from here on the character winds
-    size_t cycleFrom = 0;         // first point of the repeated turn (0: none)
-    bool valid = false;           // the check found every part of the rope clear and every fruit wrapped
-    bool held = false;            // the rope would hold the character back before the last wrap
-    bool arcsShort = false;       // some fruit would not be wrapped enough to squeeze
-    float clearance = 0.0f;       // smallest distance of rope or walk to a danger zone in the check
+    std::vector<Vector2> points;       // about kRouteSpacing apart, from where the character stands
+    std::vector<float> along;          // length walked at each point
+    std::vector<int> order;            // fruits wrapped, in order
+    std::vector<int> sides;            // +1 counter-clockwise, -1 clockwise
+    std::vector<float> turns;          // walked turns round each
+    std::vector<float> wrapEnds;       // length walked when each wrap is done
+    float windFrom = 0.0f;             // the last wrap is done here; from here on the character winds
+    size_t cycleFrom = 0;              // first point of the repeated turn (0: none)
+    bool valid = false;                // the check found every part of the rope clear and every fruit wrapped
+    bool held = false;                 // the rope would hold the character back before the last wrap
+    bool arcsShort = false;            // some fruit would not be wrapped enough to squeeze
+    float clearance = 0.0f;            // smallest distance of rope or walk to a danger zone in the check
     RouteRisk risk = RouteRisk::None;  // where that distance was found
-    float ropeAtWind = 0.0f;      // the taut rope's length where the winding begins
+    float ropeAtWind = 0.0f;           // the taut rope's length where the winding begins
     float cost = 0.0f;
 
     float length() const { return along.empty() ? 0.0f : along.back(); }

@@ -13,25 +13,26 @@ void Route::Add(Vector2 p) {
 
 namespace {
 
-constexpr float kBodyGap = 0.06f;      // between the character's collider and a ring it walks past
+constexpr float kBodyGap = 0.06f;  // between the character's collider and a ring it walks past
 constexpr float kBoundsMargin = 0.02f;
-constexpr float kHoldShare = 0.95f;    // the taut rope is held back a little before the model says
-constexpr float kStretch = 1.15f;      // rope length, in caps, wanted when the last wrap is done: just short
-                                       // of the squeeze, so that every fruit starts squeezing together
+constexpr float kHoldShare = 0.95f;  // the taut rope is held back a little before the model says
+constexpr float kStretch = 1.15f;    // rope length, in caps, wanted when the last wrap is done: just short
+                                     // of the squeeze, so that every fruit starts squeezing together
 constexpr float kMaxExtraTurns = 3.0f;
 constexpr int kMaxBurstSets = 6;       // fruits whose bursts are combined in the check
 constexpr float kSqueezingArc = 1.0f;  // radians of hold that keep a squeezing fruit squeezing
 constexpr float kMayBurst = 0.5f;      // forecast progress from which a fruit may burst (it does at 0.95)
 constexpr float kBurstProgress = 0.95f;
-constexpr float kWindRate = 1.3f;      // squeeze rate foreseen while winding (strain about 0.7)
+constexpr float kWindRate = 1.3f;  // squeeze rate foreseen while winding (strain about 0.7)
 constexpr float kBurstOrderSlack = 0.35f;
-constexpr float kHarmlessGap = 0.12f;   // seconds: a swing this short ends with the level
-constexpr float kBumpPenalty = 60.0f;   // a leg that walks into another fruit's ring
-constexpr int kPhaseCandidates = 4;     // plans tried in parts when none works whole
-constexpr float kViaSpacing = 1.0f;     // world units between the grid points a walk may go by
-constexpr float kViaMargin = 0.4f;      // grid points keep this far inside the box
-constexpr float kViaRoom = 0.4f;        // and this much more than needed from dangers and rings
-constexpr float kViaWanted = 0.3f;      // a straight way with this much room to spare is taken  // seconds: bursts closer than this may come in either order
+constexpr float kHarmlessGap = 0.12f;  // seconds: a swing this short ends with the level
+constexpr float kBumpPenalty = 60.0f;  // a leg that walks into another fruit's ring
+constexpr int kPhaseCandidates = 4;    // plans tried in parts when none works whole
+constexpr float kViaSpacing = 1.0f;    // world units between the grid points a walk may go by
+constexpr float kViaMargin = 0.4f;     // grid points keep this far inside the box
+constexpr float kViaRoom = 0.4f;       // and this much more than needed from dangers and rings
+constexpr float kViaWanted = 0.3f;     // a straight way with this much room to spare is taken  // seconds:
+                                       // bursts closer than this may come in either order
 
 float SegmentClearance(const LevelSnapshot& level, Vector2 a, Vector2 b) { return level.Clearance(a, b); }
 
@@ -50,7 +51,7 @@ struct Walk {
 
 struct Leg {
     bool ok = false;
-    bool hasVia = false;    // the walk goes by `via` first (a way round a danger)
+    bool hasVia = false;  // the walk goes by `via` first (a way round a danger)
     Vector2 via;
     Vector2 leave, arrive;  // walked: off the last circle (or the start), onto the next
     float walk = 0.0f;      // walked length
@@ -81,7 +82,8 @@ class Planning {
         const int lastPeg = rope.pegs().empty() ? -1 : rope.pegs().back().fruit;
         for (size_t f = 0; f < fruits.size(); ++f) {
             if (fruits[f].gone) continue;
-            if (!fruits[f].rewrap && RoutePlanner::Wrapped(fruits[f], rope.ArcOn(static_cast<int>(f)))) continue;
+            if (!fruits[f].rewrap && RoutePlanner::Wrapped(fruits[f], rope.ArcOn(static_cast<int>(f))))
+                continue;
             todo_.push_back(static_cast<int>(f));
         }
         lastPegFruit_ = lastPeg;
@@ -141,8 +143,9 @@ class Planning {
             const float aIn = AngleOf(leg.arrive - w.center);
             const bool last = i + 1 == c.nodes.size();
             const float turns = turns_[static_cast<size_t>(f)] + c.extraTurns;
-            const float arc = last ? turns * kTwoPi
-                                   : WalkArc(aIn, AngleOf(LegOf(v, c.nodes[i + 1]).leave - w.center), SideOf(v), turns);
+            const float arc =
+                last ? turns * kTwoPi
+                     : WalkArc(aIn, AngleOf(LegOf(v, c.nodes[i + 1]).leave - w.center), SideOf(v), turns);
             Arc(r, w, aIn, arc, SideOf(v));
             r.order.push_back(f);
             r.sides.push_back(SideOf(v));
@@ -224,7 +227,8 @@ class Planning {
         for (int k = 0; k <= samples; ++k) {
             const Vector2 q = a + (b - a) * (static_cast<float>(k) / static_cast<float>(samples));
             Vector2 x, y;
-            if (Tangent(from, side, {q, 0.0f}, 1, x, y)) best = std::min(best, SegmentClearance(level_, x, y));
+            if (Tangent(from, side, {q, 0.0f}, 1, x, y))
+                best = std::min(best, SegmentClearance(level_, x, y));
         }
         return best;
     }
@@ -247,11 +251,13 @@ class Planning {
         leg.leave = from;
         leg.walk = Vector2::Distance(from, leg.arrive);
         // Walking into another ring is a bump and a detour, not a plan; kept only when nothing else is.
-        const float bump = leg.walk > 0.05f && FruitRoom(from, leg.arrive, f, -1) < kBodyGap ? kBumpPenalty : 0.0f;
+        const float bump =
+            leg.walk > 0.05f && FruitRoom(from, leg.arrive, f, -1) < kBodyGap ? kBumpPenalty : 0.0f;
         if (f == lastPegFruit_) {
             // The rope already ends on this ring: walking to the circle only swings its last part.
             const Circle& ring = ContactOf(f);
-            leg.clearance = std::min(SegmentClearance(level_, from, leg.arrive), Sweep(ring, SideOf(v), from, leg.arrive, 4));
+            leg.clearance = std::min(SegmentClearance(level_, from, leg.arrive),
+                                     Sweep(ring, SideOf(v), from, leg.arrive, 4));
             leg.penalty = walks_[static_cast<size_t>(f)].penalty + bump;
             leg.ok = true;
             return leg;
@@ -259,14 +265,17 @@ class Planning {
         Vector2 tl, ta;
         if (!Tangent(anchor_, anchorSide_, ContactOf(f), SideOf(v), tl, ta)) return leg;
         leg.taut = Vector2::Distance(tl, ta);
-        leg.clearance = std::min({SegmentClearance(level_, from, leg.arrive), SegmentClearance(level_, tl, ta),
-                                  Sweep(anchor_, anchorSide_, from, leg.arrive, 4)});
+        leg.clearance =
+            std::min({SegmentClearance(level_, from, leg.arrive), SegmentClearance(level_, tl, ta),
+                      Sweep(anchor_, anchorSide_, from, leg.arrive, 4)});
         leg.penalty = walks_[static_cast<size_t>(f)].penalty + Catches(tl, ta, f, -1) + bump;
         leg.ok = true;
         return leg;
     }
 
-    float LegCost(const Leg& leg) const { return leg.ok ? leg.walk + Penalty(leg.clearance) + leg.penalty : 1e30f; }
+    float LegCost(const Leg& leg) const {
+        return leg.ok ? leg.walk + Penalty(leg.clearance) + leg.penalty : 1e30f;
+    }
 
     // The straight way, or, when it passes too close to a danger, the best way by one point of a
     // grid over the box.
@@ -296,8 +305,8 @@ class Planning {
                 if (level_.Clearance(p) < s_.safeClearance + kViaRoom) continue;
                 if (FruitRoom(p, p, -1, -1) < kBodyGap + kViaRoom) continue;
                 if (FruitRoom(player_, p, -1, -1) < kBodyGap) continue;
-                const float clearance =
-                    std::min(SegmentClearance(level_, player_, p), Sweep(anchor_, anchorSide_, player_, p, 4));
+                const float clearance = std::min(SegmentClearance(level_, player_, p),
+                                                 Sweep(anchor_, anchorSide_, player_, p, 4));
                 if (clearance < s_.safeClearance) continue;
                 vias_.push_back({p, clearance});
             }
@@ -324,8 +333,9 @@ class Planning {
         const float bump = FruitRoom(leg.leave, leg.arrive, fu, fv) < kBodyGap ? kBumpPenalty : 0.0f;
         leg.walk = Vector2::Distance(leg.leave, leg.arrive);
         leg.taut = Vector2::Distance(tl, ta);
-        leg.clearance = std::min({SegmentClearance(level_, leg.leave, leg.arrive), SegmentClearance(level_, tl, ta),
-                                  Sweep(ContactOf(fu), SideOf(u), leg.leave, leg.arrive, 3)});
+        leg.clearance =
+            std::min({SegmentClearance(level_, leg.leave, leg.arrive), SegmentClearance(level_, tl, ta),
+                      Sweep(ContactOf(fu), SideOf(u), leg.leave, leg.arrive, 3)});
         leg.penalty = walks_[static_cast<size_t>(fv)].penalty + Catches(tl, ta, fu, fv) + bump;
         leg.ok = true;
         return leg;
@@ -344,7 +354,8 @@ class Planning {
         return static_cast<int>(best_.size()) >= std::max(1, s_.candidates) ? best_.back().cost : 1e30f;
     }
 
-    void Extend(std::vector<int>& path, unsigned visited, float aIn, float cost, float rope, float clearance) {
+    void Extend(std::vector<int>& path, unsigned visited, float aIn, float cost, float rope,
+                float clearance) {
         if (cost >= Bound()) return;
         const int n = nodeCount();
         if (path.size() == todo_.size()) {
@@ -361,14 +372,16 @@ class Planning {
                 const int u = path.back();
                 const int fu = FruitOf(u);
                 const Circle& w = walks_[static_cast<size_t>(fu)].circle;
-                const float arc = WalkArc(aIn, AngleOf(leg.leave - w.center), SideOf(u), turns_[static_cast<size_t>(fu)]);
+                const float arc =
+                    WalkArc(aIn, AngleOf(leg.leave - w.center), SideOf(u), turns_[static_cast<size_t>(fu)]);
                 c += arc * w.radius;
                 length += arc * ContactOf(fu).radius;
             }
             const int fv = FruitOf(v);
             path.push_back(v);
-            Extend(path, visited | (1u << (v / 2)), AngleOf(leg.arrive - walks_[static_cast<size_t>(fv)].circle.center),
-                   c, length, std::min(clearance, leg.clearance));
+            Extend(path, visited | (1u << (v / 2)),
+                   AngleOf(leg.arrive - walks_[static_cast<size_t>(fv)].circle.center), c, length,
+                   std::min(clearance, leg.clearance));
             path.pop_back();
         }
     }
@@ -412,7 +425,8 @@ class Planning {
     static void Arc(Route& r, const Circle& c, float from, float arc, int side) {
         const int n = std::max(1, static_cast<int>(std::ceil(arc * c.radius / kRouteSpacing)));
         for (int i = 1; i <= n; ++i) {
-            const float a = from + static_cast<float>(side) * arc * (static_cast<float>(i) / static_cast<float>(n));
+            const float a =
+                from + static_cast<float>(side) * arc * (static_cast<float>(i) / static_cast<float>(n));
             r.Add(c.center + FromAngle(a) * c.radius);
         }
     }
@@ -473,7 +487,8 @@ struct Forecast {
     // Seconds of squeezing each wrapped fruit still needs.
     float Remaining(const LevelSnapshot& level, int f) const {
         const FruitInfo& fruit = level.fruits[static_cast<size_t>(f)];
-        return std::max(0.0f, kBurstProgress - progress[static_cast<size_t>(f)]) * fruit.squeezeSeconds / kWindRate;
+        return std::max(0.0f, kBurstProgress - progress[static_cast<size_t>(f)]) * fruit.squeezeSeconds /
+               kWindRate;
     }
 };
 
@@ -537,7 +552,8 @@ float BurstSetsClearance(const TautRope& rope, const LevelSnapshot& level, const
             else
                 firstOut = std::min(firstOut, remaining[i]);
         }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remaining[a] < remaining[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return remaining[a] < remaining[b]; });
         TautRope was = rope, gone = rope;
         std::vector<FruitInfo> left = level.fruits;
         for (size_t k = 0; k < order.size(); ++k) {
@@ -595,7 +611,8 @@ void RoutePlanner::Check(const LevelSnapshot& level, const TautRope& rope, Route
         if (winding && !arcsChecked) checkArcs();
         model.MoveEnd(route.points[i], level.fruits);
         const float length = model.Length(level.fruits);
-        forecast.Advance(level, model, length, (route.along[i] - route.along[i - 1]) / std::max(level.topSpeed, 0.1f));
+        forecast.Advance(level, model, length,
+                         (route.along[i] - route.along[i - 1]) / std::max(level.topSpeed, 0.1f));
         note(level.Clearance(route.points[i - 1], route.points[i]), RouteRisk::Walk);
         if (i % 2 == 0 || winding) note(model.Clearance(level), RouteRisk::Rope);
         if (!winding && length > holdAt * kHoldShare) held = true;

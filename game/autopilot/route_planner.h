@@ -22,11 +22,11 @@ namespace pulpline::autopilot {
 
 struct PlannerSettings {
     float walkGaps[3] = {0.75f, 0.55f, 0.42f};  // walk circle = ring + gap; the largest that fits is used
-    float safeClearance = 0.3f;  // closer than this to a danger zone, a plan is refused
-    float wantClearance = 1.0f;  // more room than this earns nothing
-    float wrapTurns = 0.85f;     // walked turns round each fruit, at least (more when the check finds it short)
-    int candidates = 8;          // complete plans walked through by the check
-    int skipValid = 0;           // valid plans passed over before one is taken (a retry tries another)
+    float safeClearance = 0.3f;                 // closer than this to a danger zone, a plan is refused
+    float wantClearance = 1.0f;                 // more room than this earns nothing
+    float wrapTurns = 0.85f;  // walked turns round each fruit, at least (more when the check finds it short)
+    int candidates = 8;       // complete plans walked through by the check
+    int skipValid = 0;        // valid plans passed over before one is taken (a retry tries another)
 };
 
 class RoutePlanner {

@@ -163,9 +163,9 @@ void TautRope::Polyline(const std::vector<FruitInfo>& fruits, std::vector<Vector
         const int n = std::max(1, static_cast<int>(std::ceil(arc * c.radius / step)));
         out.push_back(p.arrive);
         for (int i = 1; i <= n; ++i)
-            out.push_back(c.center +
-                          FromAngle(from + static_cast<float>(p.side) * arc * static_cast<float>(i) / static_cast<float>(n)) *
-                              c.radius);
+            out.push_back(c.center + FromAngle(from + static_cast<float>(p.side) * arc *
+                                                          static_cast<float>(i) / static_cast<float>(n)) *
+                                         c.radius);
     }
     out.push_back(end_);
 }

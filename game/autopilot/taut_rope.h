@@ -16,10 +16,10 @@ namespace pulpline::autopilot {
 
 struct RopePeg {
     int fruit = 0;
-    int side = 1;        // +1: the fruit on the rope's left (counter-clockwise), -1: on its right
-    float arc = 0.0f;    // radians of contact, whole turns included
-    Vector2 arrive;      // where the rope comes onto the ring
-    Vector2 leave;       // where it leaves
+    int side = 1;      // +1: the fruit on the rope's left (counter-clockwise), -1: on its right
+    float arc = 0.0f;  // radians of contact, whole turns included
+    Vector2 arrive;    // where the rope comes onto the ring
+    Vector2 leave;     // where it leaves
 };
 
 class TautRope {

@@ -34,8 +34,8 @@ std::string Slurp(const fs::path& file) {
 class AutoplayTest : public ::testing::Test {
   protected:
     AutoplayTest() {
-        dir = fs::temp_directory_path() /
-              (std::string("pulpline_autoplay_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::string("pulpline_autoplay_") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "levels");
     }
@@ -89,8 +89,8 @@ TEST_F(AutoplayTest, AnAutoplayedRunPlaysTheSetThroughAndItsRecordingReplaysToTh
 
     // The replay needs no flags but the file; it writes no saved progress and no analytics.
     std::string replayed;
-    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()}, replayed,
-                  &err),
+    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()},
+                  replayed, &err),
               0)
         << err;
     EXPECT_EQ(replayed, played);
@@ -121,10 +121,11 @@ TEST_F(AutoplayTest, ARecordedRunThatWalksTheRopeIntoABombReplaysToTheSameLoss) 
 
     const std::string record = (dir / "loss.txt").string();
     std::string played, err;
-    ASSERT_EQ(Run({"--headless", "--seconds", "14", "--report", "--data-dir", (dir / "data").string(), "--levels",
-                   (dir / "levels").string(), "--input", (dir / "walk.txt").string(), "--record", record},
-                  played, &err),
-              0)
+    ASSERT_EQ(
+        Run({"--headless", "--seconds", "14", "--report", "--data-dir", (dir / "data").string(), "--levels",
+             (dir / "levels").string(), "--input", (dir / "walk.txt").string(), "--record", record},
+            played, &err),
+        0)
         << err;
     const nlohmann::json report = nlohmann::json::parse(played, nullptr, false);
     ASSERT_FALSE(report.is_discarded()) << played;
@@ -133,8 +134,8 @@ TEST_F(AutoplayTest, ARecordedRunThatWalksTheRopeIntoABombReplaysToTheSameLoss) 
     EXPECT_EQ(report["gameState"], "GameOver");
 
     std::string replayed;
-    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()}, replayed,
-                  &err),
+    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()},
+                  replayed, &err),
               0)
         << err;
     EXPECT_EQ(replayed, played);
@@ -200,9 +201,10 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
     // Another level set.
     fs::remove(dir / "levels" / "002.json");
     std::ofstream(dir / "bad.txt", std::ios::trunc) << good;
-    EXPECT_EQ(Run({"--headless", "--replay", (dir / "bad.txt").string(), "--levels", (dir / "levels").string()},
-                  out, &err),
-              2);
+    EXPECT_EQ(
+        Run({"--headless", "--replay", (dir / "bad.txt").string(), "--levels", (dir / "levels").string()},
+            out, &err),
+        2);
     EXPECT_NE(err.find("recorded on another level set"), std::string::npos) << err;
 }
 
@@ -240,7 +242,8 @@ TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
     EXPECT_EQ(RunLevelCheck(o, out, err), 1);
     EXPECT_NE(out.str().find("| 0 | First squeeze | yes |"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("| 1 | Too short | no"), std::string::npos) << out.str();
-    EXPECT_NE(err.str().find("level 1 (\"Too short\") was not won on its first try"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("level 1 (\"Too short\") was not won on its first try"), std::string::npos)
+        << err.str();
 
     // Made long enough again, the set passes.
     tight["maxRopeLength"] = 22;

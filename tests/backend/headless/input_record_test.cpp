@@ -69,7 +69,8 @@ TEST(InputRecordTest, MalformedOtherVersionAndCutShortRecordsAreRefused) {
     const Case cases[] = {
         {"", "an empty file"},
         {"hello\n", "line 1: expected \"pulpline-input 1\""},
-        {replace("pulpline-input 1", "pulpline-input 2"), "line 1: a recording in format version 2; this build reads version 1"},
+        {replace("pulpline-input 1", "pulpline-input 2"),
+         "line 1: a recording in format version 2; this build reads version 1"},
         {replace("gift 2\n", ""), "line 3: expected gift COUNT"},
         {replace("seed 12345678901234", "seed -4"), "line 4: expected seed N"},
         {replace("screen 720 1280", "screen 720 12"), "line 5: expected screen WIDTH HEIGHT"},

@@ -12,17 +12,20 @@
 namespace pulpline::test {
 namespace {
 
-// Under AddressSanitizer a level plays many times slower: a share of the seeds there, all 40 in the
-// optimised build.
+// Under AddressSanitizer a level plays about 20 times slower (14 s each here): there every fifth seed
+// runs, too few for a rate, so one loss is allowed; the optimised build plays all 40 and wants 95 %.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t kLevels = 8;
+constexpr uint32_t kStride = 5;
 #else
-constexpr uint32_t kLevels = 40;
+constexpr uint32_t kStride = 1;
 #endif
+constexpr uint32_t kSeeds = 40;
+constexpr uint32_t kLevels = kSeeds / kStride;
+constexpr uint32_t kMustWin = kStride == 1 ? (kLevels * 95 + 99) / 100 : kLevels - 1;
 
 TEST(AutopilotWinRateTest, WinsAtLeast95PercentOfRandomLevels) {
     std::vector<uint32_t> lost;
-    for (uint32_t seed = 1; seed <= kLevels; ++seed) {
+    for (uint32_t seed = 1; seed <= kSeeds; seed += kStride) {
         const AutopilotOutcome o = PlayWithAutopilot(RandomLevel(seed), "winrate_" + std::to_string(seed));
         if (o.won != std::optional<bool>(true)) {
             lost.push_back(seed);
@@ -32,7 +35,7 @@ TEST(AutopilotWinRateTest, WinsAtLeast95PercentOfRandomLevels) {
     }
     const uint32_t won = kLevels - static_cast<uint32_t>(lost.size());
     std::printf("won %u of %u random levels\n", won, kLevels);
-    EXPECT_GE(won * 100, kLevels * 95) << "seeds lost: " << testing::PrintToString(lost);
+    EXPECT_GE(won, kMustWin) << "seeds lost: " << testing::PrintToString(lost);
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ float ZoneDistance(const LevelSnapshot& level, Vector2 p) { return level.Clearan
 
 TEST(LevelReaderTest, ReadsRingsAndDangerZonesFromTheScene) {
     // Facing +z (yaw 0): the crab strikes toward +z, the flame sprays toward +z.
-    const std::string level = LevelJson(
-        0, R"([{"type": "Orange", "position": [0, 0, 0], "scale": 1.5}])",
-        R"([{"type": "Cutter", "position": [-5, 0, 6]},
+    const std::string level = LevelJson(0, R"([{"type": "Orange", "position": [0, 0, 0], "scale": 1.5}])",
+                                        R"([{"type": "Cutter", "position": [-5, 0, 6]},
             {"type": "CrabHand", "position": [0, 0, 5]},
             {"type": "Flamethrower", "position": [5, 0, 4]}])");
     GameHarness game({{"000.json", level}});

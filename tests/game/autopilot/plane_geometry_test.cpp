@@ -20,12 +20,11 @@ TEST(PlaneGeometryTest, TangentsTouchBothCirclesOnTheSidesAsked) {
         int toSide;
     };
     const Case cases[] = {
-        {{{0, 0}, 0.0f}, 1, {{5, 1}, 1.0f}, 1},    // from a point, the ring on the left
-        {{{0, 0}, 0.0f}, 1, {{5, 1}, 1.0f}, -1},   // on the right
-        {{{0, 0}, 1.0f}, 1, {{6, 0}, 0.5f}, 1},    // outer tangent
-        {{{0, 0}, 1.0f}, 1, {{6, 0}, 0.5f}, -1},   // crossing tangent
-        {{{-2, 3}, 0.7f}, -1, {{4, -1}, 1.2f}, -1},
-        {{{1, 1}, 0.8f}, -1, {{1, 6}, 0.0f}, 1},   // to a point
+        {{{0, 0}, 0.0f}, 1, {{5, 1}, 1.0f}, 1},   // from a point, the ring on the left
+        {{{0, 0}, 0.0f}, 1, {{5, 1}, 1.0f}, -1},  // on the right
+        {{{0, 0}, 1.0f}, 1, {{6, 0}, 0.5f}, 1},   // outer tangent
+        {{{0, 0}, 1.0f}, 1, {{6, 0}, 0.5f}, -1},  // crossing tangent
+        {{{-2, 3}, 0.7f}, -1, {{4, -1}, 1.2f}, -1}, {{{1, 1}, 0.8f}, -1, {{1, 6}, 0.0f}, 1},  // to a point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fromSide << " " << c.toSide << " to " << c.to.center.x);
@@ -38,7 +37,8 @@ TEST(PlaneGeometryTest, TangentsTouchBothCirclesOnTheSidesAsked) {
         EXPECT_NEAR(Side(leave, arrive, c.to.center), c.toSide * c.to.radius, 1e-3f);
     }
     Vector2 a, b;
-    EXPECT_FALSE(Tangent({{0, 0}, 1.0f}, 1, {{1.5f, 0}, 1.0f}, -1, a, b)) << "overlapping rings cross no tangent";
+    EXPECT_FALSE(Tangent({{0, 0}, 1.0f}, 1, {{1.5f, 0}, 1.0f}, -1, a, b))
+        << "overlapping rings cross no tangent";
     EXPECT_FALSE(Tangent({{0, 0}, 0.0f}, 1, {{0.5f, 0}, 1.0f}, 1, a, b)) << "a point inside the ring";
 }
 

@@ -21,9 +21,9 @@ namespace pulpline::test {
 
 struct RandomLevelSpec {
     float xMin = -5.5f, xMax = 5.5f, zMin = -7.0f, zMax = 8.0f;
-    float fruitGap = 1.7f;      // free floor between two fruits' footprints
-    float obstacleGap = 1.6f;   // between an obstacle's footprint and a fruit's
-    float wallGap = 1.4f;       // between a fruit's footprint and the box's edge
+    float fruitGap = 1.7f;     // free floor between two fruits' footprints
+    float obstacleGap = 1.6f;  // between an obstacle's footprint and a fruit's
+    float wallGap = 1.4f;      // between a fruit's footprint and the box's edge
 };
 
 inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec& spec = {}) {
@@ -68,7 +68,8 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
     for (int tries = 0; made < obstacleCount && tries < 2000; ++tries) {
         const auto type = static_cast<ObstacleType>(pick(kObstacleTypeCount));
         const float yaw = std::round(uniform(0.0f, 360.0f));
-        const Vector3 at{uniform(spec.xMin + 1.0f, spec.xMax - 1.0f), 0.0f, uniform(spec.zMin + 4.0f, spec.zMax - 1.0f)};
+        const Vector3 at{uniform(spec.xMin + 1.0f, spec.xMax - 1.0f), 0.0f,
+                         uniform(spec.zMin + 4.0f, spec.zMax - 1.0f)};
         const FloorCircle c = PlaceFootprint(ObstacleFootprint(type), at, {0, yaw, 0}, 1.0f);
         if (c.x - c.radius < spec.xMin || c.x + c.radius > spec.xMax || c.z - c.radius < spec.zMin ||
             c.z + c.radius > spec.zMax)
@@ -78,8 +79,9 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
         if (!ok) continue;
         placed.push_back(c);
         ++made;
-        obstacles.push_back(
-            {{"type", std::string(ToString(type))}, {"position", {at.x, 0, at.z}}, {"rotation", {0, yaw, 0}}});
+        obstacles.push_back({{"type", std::string(ToString(type))},
+                             {"position", {at.x, 0, at.z}},
+                             {"rotation", {0, yaw, 0}}});
     }
 
     // A tidy walk: nearest fruit first from the start, a turn and a bit round each.
@@ -101,20 +103,19 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
     }
     const float maxRope = std::clamp(std::round(need * uniform(0.85f, 1.15f)), 6.0f, 80.0f);
 
-    nlohmann::json level = {
-        {"format", 1},
-        {"id", id},
-        {"name", "Random " + std::to_string(seed)},
-        {"theme", 0},
-        {"maxRopeLength", maxRope},
-        {"camera", {{"position", {0, 16, -9}}, {"rotation", {58, 0, 0}}, {"fov", 60}}},
-        {"player",
-         {{"position", {player.x, 0, player.z}},
-          {"rotation", {0, 0, 0}},
-          {"bounds", {spec.xMin, spec.xMax, 0, 0, spec.zMin, spec.zMax}}}},
-        {"spool", {spool.x, 0, spool.z}},
-        {"fruits", fruits},
-        {"obstacles", obstacles}};
+    nlohmann::json level = {{"format", 1},
+                            {"id", id},
+                            {"name", "Random " + std::to_string(seed)},
+                            {"theme", 0},
+                            {"maxRopeLength", maxRope},
+                            {"camera", {{"position", {0, 16, -9}}, {"rotation", {58, 0, 0}}, {"fov", 60}}},
+                            {"player",
+                             {{"position", {player.x, 0, player.z}},
+                              {"rotation", {0, 0, 0}},
+                              {"bounds", {spec.xMin, spec.xMax, 0, 0, spec.zMin, spec.zMax}}}},
+                            {"spool", {spool.x, 0, spool.z}},
+                            {"fruits", fruits},
+                            {"obstacles", obstacles}};
     return level.dump(2);
 }
 

@@ -51,8 +51,8 @@ TEST(RoutePlannerTest, APlanWrapsEveryFruitAndKeepsTheRopeOffTheDanger) {
     EXPECT_GE(route.clearance, PlannerSettings{}.safeClearance);
     EXPECT_EQ(route.order.size(), 2u);
     ASSERT_GT(route.cycleFrom, 0u);
-    EXPECT_NEAR(route.along.back() - route.along[route.cycleFrom], kTwoPi * (level.fruits[route.order.back()].contact.radius + 0.75f),
-                0.5f)
+    EXPECT_NEAR(route.along.back() - route.along[route.cycleFrom],
+                kTwoPi * (level.fruits[route.order.back()].contact.radius + 0.75f), 0.5f)
         << "the route ends in one turn round the last fruit, walked again and again";
     for (const Vector2& p : route.points) {
         EXPECT_TRUE(level.Inside(p)) << p.x << ", " << p.y;

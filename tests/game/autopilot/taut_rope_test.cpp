@@ -18,11 +18,13 @@ std::vector<FruitInfo> OneFruit(Vector2 at = {0, 5}, float radius = 1.0f) {
 }
 
 // Walks the rope's end round a circle about `c` from angle `from` by `turns` (negative: clockwise).
-void Circle(TautRope& rope, const std::vector<FruitInfo>& fruits, Vector2 c, float r, float from, float turns) {
+void Circle(TautRope& rope, const std::vector<FruitInfo>& fruits, Vector2 c, float r, float from,
+            float turns) {
     const int steps = static_cast<int>(std::fabs(turns) * 120.0f);
     for (int i = 1; i <= steps; ++i)
-        rope.MoveEnd(c + FromAngle(from + kTwoPi * turns * static_cast<float>(i) / static_cast<float>(steps)) * r,
-                     fruits);
+        rope.MoveEnd(
+            c + FromAngle(from + kTwoPi * turns * static_cast<float>(i) / static_cast<float>(steps)) * r,
+            fruits);
 }
 
 TEST(TautRopeTest, WalkingRoundAFruitWindsTheRopeOnWithWholeTurnsCounted) {
