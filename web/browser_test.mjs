@@ -3,8 +3,9 @@
 // the game, that a finger drags the joystick (and a second finger does not), that the mouse still
 // works, that Escape and rotation leave it running, that a saved preference survives a reload, and
 // that a browser without WebGL 2 gets a message. Sound waits for the first touch and then streams, a
-// won level is heard and buzzes, and a browser without Web Audio still plays, silently. It measures what the page loads, the time to its
-// first drawn frame and the frame time of the running scene, and writes them to figures.json.
+// won level is heard and buzzes, and a browser without Web Audio still plays, silently. It measures
+// what the page loads, the time to its first drawn frame, the frame time of the running scene and how
+// much of the audio context's time the stream filled, and writes them to figures.json.
 //   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
 import { readFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
