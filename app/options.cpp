@@ -9,7 +9,9 @@ namespace pulpline {
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
            "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
-           "                [--levels DIR] [--audio-out FILE.wav] [--verbose] [--help]";
+           "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
+           "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
+           "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
 }
 
 std::string DefaultDataDir(std::string* warning) {
@@ -111,6 +113,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.seed = static_cast<uint64_t>(n);
+            o.seedGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -157,10 +160,42 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.levelsDir = v;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = a + " needs a file name";
+                return false;
+            }
+            (a == "--record" ? o.recordFile : o.replayFile) = v;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
+            // The folder is optional: the next word, unless it is another flag.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
         } else {
             error = "unknown flag \"" + a + "\"";
             return false;
         }
+    }
+    if (o.autoplay && !o.inputScript.empty()) {
+        error = "give either --autoplay or --input, not both";
+        return false;
+    }
+    if (!o.replayFile.empty() && (o.autoplay || !o.inputScript.empty() || !o.recordFile.empty())) {
+        error = "--replay plays a recording's input alone: not with --autoplay, --input or --record";
+        return false;
+    }
+    // Only a headless run has the fixed clock a recording is played back by.
+    if ((!o.recordFile.empty() || !o.replayFile.empty()) && !o.headless) {
+        error =
+            (o.recordFile.empty() ? std::string("--replay") : std::string("--record")) + " needs --headless";
+        return false;
+    }
+    if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
+                          !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
+        error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
+        return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.
     if (!o.audioOut.empty() && !o.headless) {

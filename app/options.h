@@ -23,6 +23,12 @@ struct Options {
     std::string inputScript;                    // headless: scripted input file
     std::string levelsDir;                      // the level set to play; empty: the shipped assets/levels
     std::string audioOut;                       // headless: write the run's mixed sound here (WAV)
+    bool autoplay = false;                      // the autopilot plays, level after level
+    std::string recordFile;                     // headless: write the run's input here
+    std::string replayFile;                     // headless: play a recorded run's input back
+    bool checkLevels = false;                   // autoplay every level of a set once and report
+    std::string checkLevelsDir;                 // the set to check; empty: --levels, else the shipped one
+    bool seedGiven = false;
     bool verbose = false;
     bool help = false;
 };

@@ -8,10 +8,11 @@ set(PULPLINE_WEB_LINK_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/node
 # The toolchain's libc++ warns about its own experimental coroutines; our code has no say in it.
 target_compile_options(pulpline_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
 
-# Browser glue of the window backend (touch, canvas size, storage, analytics on the console).
+# Browser glue of the window backend (touch, canvas size, storage, analytics on the console, sound
+# and haptics). Sound is the desktop's OpenAL streaming on Emscripten's OpenAL over Web Audio.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/backend/web/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/bake_font\\.cpp$")
-target_sources(pulpline_gl PRIVATE ${WEB_SOURCES})
+target_sources(pulpline_gl PRIVATE ${WEB_SOURCES} ${CMAKE_SOURCE_DIR}/backend/audio/openal_audio_backend.cpp)
 
 set(PULPLINE_WEB_PACKAGE ${CMAKE_BINARY_DIR}/package)  # becomes pulpline.data, mounted at /
 
@@ -27,13 +28,16 @@ set_target_properties(pulpline_bake_font PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
                                                     CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
 
 set(PULPLINE_FONT_DIR /usr/share/fonts/truetype/dejavu)
+# The interface's bold text is the rounded display face, as on the desktop; DejaVu fills its gaps.
+set(PULPLINE_DISPLAY_FONT /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
 set(PULPLINE_ATLAS ${PULPLINE_WEB_PACKAGE}/fonts/pulpline-font.atlas)
 add_custom_command(
   OUTPUT ${PULPLINE_ATLAS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PULPLINE_WEB_PACKAGE}/fonts
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pulpline_bake_font> ${PULPLINE_FONT_DIR}/DejaVuSans.ttf
-          ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf ${PULPLINE_ATLAS}
+          ${PULPLINE_DISPLAY_FONT} ${PULPLINE_ATLAS} ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf
   DEPENDS pulpline_bake_font ${PULPLINE_FONT_DIR}/DejaVuSans.ttf ${PULPLINE_FONT_DIR}/DejaVuSans-Bold.ttf
+          ${PULPLINE_DISPLAY_FONT}
   COMMENT "Baking the font atlas"
   VERBATIM)
 
@@ -50,7 +54,7 @@ target_link_libraries(pulpline PRIVATE pulpline_app)
 add_dependencies(pulpline pulpline_web_page)
 set(PULPLINE_WEB_LINK
     -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js"
+    -lopenal -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js"
     -sEXPORTED_RUNTIME_METHODS=ccall,callMain "SHELL:--preload-file ${PULPLINE_WEB_PACKAGE}/fonts@/fonts")
 set(PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ATLAS} ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js)
 if(EXISTS ${CMAKE_SOURCE_DIR}/assets)

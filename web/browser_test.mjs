@@ -2,7 +2,8 @@
 // phone would show it (390 x 844 at device scale 3, touch). It checks that the page loads and draws
 // the game, that a finger drags the joystick (and a second finger does not), that the mouse still
 // works, that Escape and rotation leave it running, that a saved preference survives a reload, and
-// that a browser without WebGL 2 gets a message. It measures what the page loads, the time to its
+// that a browser without WebGL 2 gets a message. Sound waits for the first touch and then streams, a
+// won level is heard and buzzes, and a browser without Web Audio still plays, silently. It measures what the page loads, the time to its
 // first drawn frame and the frame time of the running scene, and writes them to figures.json.
 //   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
 import { readFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -53,19 +54,34 @@ function watch(page, name, problems) {
   });
 }
 
-const report = (page) => page.evaluate(() => window.pulpline.report());
+// Runs `fn(...args)` in the page and returns its result. Not through page.evaluate: puppeteer runs
+// that as a user gesture, which would unlock the page's audio before any touch.
+async function inPage(page, fn, ...args) {
+  page.pulplineCdp ??= await page.createCDPSession();
+  const { result, exceptionDetails } = await page.pulplineCdp.send('Runtime.evaluate', {
+    expression: `(${fn})(...${JSON.stringify(args)})`, returnByValue: true, awaitPromise: true,
+  });
+  if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+  return result.value;
+}
 
-// Waits until the read-out satisfies `ok` (a function of the report), returning that report.
-async function waitForReport(page, ok, what, timeoutMs = 20000) {
+const report = (page) => inPage(page, () => window.pulpline.report());
+const audioState = (page) => inPage(page, () => window.pulpline.audioState());
+
+// Waits until `ok(value)` holds for `read(page)`, returning that value.
+async function waitFor(page, read, ok, what, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   let last = null;
   while (Date.now() < end) {
-    last = await report(page);
+    last = await read(page);
     if (ok(last)) return last;
     await sleep(50);
   }
-  throw new Error(`timed out waiting for ${what}; last read-out: ${JSON.stringify(last)}`);
+  throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(last)}`);
 }
+
+// Waits until the read-out satisfies `ok` (a function of the report), returning that report.
+const waitForReport = (page, ok, what, timeoutMs = 20000) => waitFor(page, report, ok, what, timeoutMs);
 
 // Lets the game run `n` more frames.
 async function frames(page, n) {
@@ -75,10 +91,10 @@ async function frames(page, n) {
 
 async function load(page) {
   await page.goto(page.pulplineUrl, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.pulpline && window.pulpline.state !== 'loading', { timeout: 60000 });
-  const state = await page.evaluate(() => window.pulpline.state);
+  const state = await waitFor(page, (p) => inPage(p, () => window.pulpline ? window.pulpline.state : 'loading'),
+                              (x) => x !== 'loading', 'the page to start', 60000);
   if (!check(state === 'ready', `the page reports ready (state "${state}")`)) throw new Error('page not ready');
-  const [firstFrameMs, contextMs] = await page.evaluate(() => [window.pulpline.firstFrameMs, window.pulpline.contextMs]);
+  const [firstFrameMs, contextMs] = await inPage(page, () => [window.pulpline.firstFrameMs, window.pulpline.contextMs]);
   // The main scene follows the start-up scene 1.1 s in.
   const r = await waitForReport(page, (x) => x.scene === 1 && x.panel === 'GamePlay', 'the main scene');
   return { firstFrameMs, contextMs, report: r };
@@ -192,7 +208,7 @@ async function run(browser, url) {
   const first = await load(page);
   figures.firstFrameMsColdBrowser = first.firstFrameMs;
   figures.contextMsColdBrowser = first.contextMs;
-  figures.payload = await page.evaluate((files) => {
+  figures.payload = await inPage(page, (files) => {
     const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
     const rows = {};
     for (const e of entries) {
@@ -202,7 +218,7 @@ async function run(browser, url) {
     return rows;
   }, PAGE_FILES);
   check(Object.keys(figures.payload).length === PAGE_FILES.length, `the page loaded ${PAGE_FILES.join(', ')}`);
-  const styles = await page.evaluate(() => {
+  const styles = await inPage(page, () => {
     const c = document.getElementById('canvas');
     const s = getComputedStyle(c);
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
@@ -237,6 +253,10 @@ async function run(browser, url) {
   // One finger drags the joystick; a second finger changes nothing.
   const before = await report(page);
   check(before.joystick && before.joystick.pressed === false, 'the joystick is idle before a touch');
+  // The browser holds the page's sound until it is touched; the game plays on, silently.
+  const locked = await audioState(page);
+  check(locked && locked.context === 'suspended' && !locked.streaming && Object.keys(locked.heard).length === 0,
+        `sound waits for the first touch (context "${locked && locked.context}", heard ${JSON.stringify(locked && locked.heard)})`);
   const [sx, sy] = [195, 620];
   const finger = await page.touchscreen.touchStart(sx, sy);
   for (let i = 1; i <= 6; i++) {
@@ -272,6 +292,11 @@ async function run(browser, url) {
   await finger.end();
   r = await frames(page, 2);
   check(!r.joystick.pressed && length(r.joystick.direction) === 0, 'lifting the finger releases the joystick');
+  // A browser counts a touch as a gesture once the finger lifts.
+  const unlocked = await waitFor(page, audioState, (a) => a.context === 'running' && a.streaming && a.seconds > 0,
+                                 'the sound to start', 5000).catch(() => null);
+  check(unlocked, 'the first touch starts the sound: the audio context runs and the mix streams to it' +
+        (unlocked ? ` (${unlocked.seconds.toFixed(2)} s streamed)` : ''));
 
   // The mouse steers too.
   await page.mouse.move(200, 700);
@@ -288,7 +313,7 @@ async function run(browser, url) {
   await page.keyboard.press('Escape');
   const afterEscape = await frames(page, 10);
   check(afterEscape.scene === 1, 'Escape leaves the game running');
-  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+  const scrolled = await inPage(page, () => [window.scrollX, window.scrollY, window.visualViewport.scale]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolled nor zoomed (${scrolled})`);
 
   // The running scene's frame time from the read-out: the mean over three quiet seconds.
@@ -304,7 +329,7 @@ async function run(browser, url) {
 
   // Rotating the phone resizes the canvas; turning back restores it.
   await page.setViewport(LANDSCAPE);
-  const want = await page.evaluate(() => {
+  const want = await inPage(page, () => {
     const b = document.getElementById('canvas').getBoundingClientRect();
     return [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)];
   });
@@ -317,8 +342,8 @@ async function run(browser, url) {
 
   // A saved preference survives a reload (the gift meter's progress stands in for a won level).
   check(before.giftProgress === 0, 'a new browser starts with no gift progress');
-  check(await page.evaluate(() => window.pulpline.setPref('key_gift_progress', 2)), 'a preference is saved');
-  await page.waitForFunction(() => !window.pulpline.storageBusy(), { timeout: 10000 });
+  check(await inPage(page, () => window.pulpline.setPref('key_gift_progress', 2)), 'a preference is saved');
+  await waitFor(page, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the save to be stored', 10000);
   const again = await load(page);
   figures.firstFrameMsReload = again.firstFrameMs;
   check(again.report.giftProgress === 2, `the saved progress survives a reload (gift progress ${again.report.giftProgress})`);
@@ -365,10 +390,45 @@ async function run(browser, url) {
   play.pulplineUrl = url;
   watch(play, 'level 1', problems);
   await play.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  // A vibrator that keeps what it is asked to do.
+  await play.evaluateOnNewDocument(() => {
+    window.pulplineVibrations = [];
+    Object.defineProperty(navigator, 'vibrate', {
+      configurable: true, value: (ms) => { window.pulplineVibrations.push(ms); return true; },
+    });
+  });
   await load(play);
+  // A tap during the countdown, as a player would: it unlocks the sound before the level is played.
+  await play.touchscreen.tap(195, 640);
   const won = await winLevelOne(play);
   check(won.result === 'won', `a finger on the joystick wins level 1 (${JSON.stringify(won)})`);
+  const heard = await audioState(play);
+  const buzzes = await inPage(play, () => window.pulplineVibrations);
+  // How much of the context's play time the stream filled: short of 1, the frame loop left gaps.
+  figures.audio = { ...heard, vibrateCalls: buzzes, streamedShare: heard.seconds / heard.contextSeconds };
+  check(heard.heard.BurstPop >= 1 && heard.peak > 0.05,
+        `the burst is heard: its pop started while the sound streamed, which carried a peak of ${heard.peak.toFixed(2)} ` +
+        `(${JSON.stringify(heard.heard)})`);
+  check(heard.pulses.light >= 1 && buzzes.length === heard.pulses.light + heard.pulses.strong &&
+        buzzes.every((ms) => Number.isInteger(ms) && ms > 0 && ms < 100),
+        `the burst buzzes the phone: navigator.vibrate(${buzzes.join(', ')}) for ${JSON.stringify(heard.pulses)}`);
   await play.close();
+
+  // A browser without Web Audio plays the game silently, without a word on the console.
+  const mute = await browser.newPage();
+  mute.pulplineUrl = url;
+  watch(mute, 'no Web Audio', problems);
+  await mute.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await mute.evaluateOnNewDocument(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  const silent = await load(mute);
+  const runs = await frames(mute, 10);
+  const none = await audioState(mute);
+  check(none && none.context === 'none' && !none.streaming && runs.frames > silent.report.frames && runs.scene === 1,
+        `without Web Audio the game runs silently (context "${none && none.context}", ${runs.frames - silent.report.frames} more frames)`);
+  await mute.close();
 
   check(problems.length === 0 && bareProblems.length === 0, 'no console errors, failed requests or uncaught exceptions');
   for (const p of [...problems, ...bareProblems]) console.log(`  ${p}`);
@@ -449,6 +509,8 @@ async function main() {
                 `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
                 `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
                 `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
+    console.log(`figures: sound streamed ${figures.audio.seconds.toFixed(1)} s of the context's ${figures.audio.contextSeconds.toFixed(1)} s ` +
+                `(${(figures.audio.streamedShare * 100).toFixed(0)} %) while level 1 was won`);
   } catch (e) {
     failures.push(String(e && e.stack || e));
     console.log(`FAIL ${e && e.stack || e}`);

@@ -6,6 +6,10 @@
 //                              "frames" drawn), canvas size, pixel ratio
 //   pulpline_set_pref(key, v)  writes a preference as the game would (a console aid; the test uses it
 //                              to check that progress survives a reload)
+//   pulpline_audio_state()     sound and haptics: the AudioContext's state and play time, whether the
+//                              stream runs, what it has carried (seconds, loudest sample), the sounds
+//                              started and those started while it ran (by name), the haptic pulses and
+//                              the vibrate calls
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,7 +23,10 @@
 #include "app/options.h"
 #include "backend/gl/window_runner.h"
 #include "backend/web/console_transport.h"
+#include "backend/web/web_audio_backend.h"
 #include "backend/web/web_page.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_format.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 
@@ -49,6 +56,36 @@ EMSCRIPTEN_KEEPALIVE int pulpline_set_pref(const char* key, int value) {
     if (!rt || !key || !*key) return 0;
     rt->prefs().SetInt(key, value);
     return rt->prefs().lastSaveOk() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* pulpline_audio_state() {
+    static std::string text;
+    pulpline::Runtime* rt = pulpline::Runtime::Current();
+    pulpline::Audio* audio = rt ? rt->FindService<pulpline::Audio>() : nullptr;
+    const auto* web = audio ? dynamic_cast<const pulpline::web::WebAudioBackend*>(audio->backend()) : nullptr;
+    if (!web) return "null";
+    nlohmann::json played = nlohmann::json::object(), heard = nlohmann::json::object();
+    for (int i = 0; i < pulpline::kSoundCount; ++i) {
+        const auto id = static_cast<pulpline::SoundId>(i);
+        if (web->played(id)) played[pulpline::SoundName(id)] = web->played(id);
+        if (web->heard(id)) heard[pulpline::SoundName(id)] = web->heard(id);
+    }
+    const nlohmann::json state = {
+        {"context", web->contextState()},
+        {"contextSeconds", web->contextSeconds()},
+        {"streaming", web->streaming()},
+        {"seconds", static_cast<double>(web->device().samplesQueued()) / pulpline::kAudioSampleRate},
+        {"peak", web->device().peakQueued()},
+        {"played", played},
+        {"heard", heard},
+        {"pulses",
+         {{"light", web->pulses(pulpline::HapticPulse::Light)},
+          {"strong", web->pulses(pulpline::HapticPulse::Strong)}}},
+        {"vibrations", web->vibrations()},
+        {"soundEnabled", audio->soundEnabled()},
+        {"hapticsEnabled", audio->hapticsEnabled()}};
+    text = state.dump();
+    return text.c_str();
 }
 
 }  // extern "C"

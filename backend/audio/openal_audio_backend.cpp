@@ -3,8 +3,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -17,22 +19,19 @@
 
 namespace pulpline {
 
-namespace {
-constexpr int kBufferCount = 4;
-constexpr int kBlockSamples = 512;  // 11.6 ms each
-}  // namespace
-
 struct OpenAlAudioBackend::Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     ALuint source = 0;
-    std::array<ALuint, kBufferCount> buffers{};
+    std::array<ALuint, kMaxQueuedBlocks> buffers{};
+    int bufferCount = 0;
     std::array<float, kBlockSamples> mixed{};
     std::array<int16_t, kBlockSamples> pcm{};
     bool haveSource = false, haveBuffers = false;
 };
 
-OpenAlAudioBackend::OpenAlAudioBackend(bool threaded) : threaded_(threaded) {}
+OpenAlAudioBackend::OpenAlAudioBackend(bool threaded, int queuedBlocks)
+    : threaded_(threaded), queuedBlocks_(std::clamp(queuedBlocks, 2, kMaxQueuedBlocks)) {}
 
 OpenAlAudioBackend::~OpenAlAudioBackend() {
     Stop();
@@ -52,7 +51,11 @@ bool OpenAlAudioBackend::Open() {
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (saved >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
         d->device = alcOpenDevice(nullptr);
-        if (d->device) d->context = alcCreateContext(d->device, nullptr);
+        // At the mix's own rate, so nothing resamples it (a browser's Web Audio would resample
+        // every block on its own); a device that refuses the rate gets its default.
+        const ALCint attributes[] = {ALC_FREQUENCY, kAudioSampleRate, 0};
+        if (d->device) d->context = alcCreateContext(d->device, attributes);
+        if (d->device && !d->context) d->context = alcCreateContext(d->device, nullptr);
         std::fflush(stderr);
         if (saved >= 0 && devnull >= 0) dup2(saved, STDERR_FILENO);
         if (devnull >= 0) ::close(devnull);
@@ -66,7 +69,8 @@ bool OpenAlAudioBackend::Open() {
     alGetError();
     alGenSources(1, &d->source);
     d->haveSource = alGetError() == AL_NO_ERROR;
-    alGenBuffers(kBufferCount, d->buffers.data());
+    d->bufferCount = queuedBlocks_;
+    alGenBuffers(d->bufferCount, d->buffers.data());
     d->haveBuffers = alGetError() == AL_NO_ERROR;
     device_ = std::move(d);
     if (!device_->haveSource || !device_->haveBuffers) {
@@ -84,7 +88,7 @@ void OpenAlAudioBackend::Close() {
         alSourcei(d.source, AL_BUFFER, 0);
         alDeleteSources(1, &d.source);
     }
-    if (d.haveBuffers) alDeleteBuffers(kBufferCount, d.buffers.data());
+    if (d.haveBuffers) alDeleteBuffers(d.bufferCount, d.buffers.data());
     alcMakeContextCurrent(nullptr);
     if (d.context) alcDestroyContext(d.context);
     if (d.device) alcCloseDevice(d.device);
@@ -94,8 +98,14 @@ void OpenAlAudioBackend::Close() {
 void OpenAlAudioBackend::FillBuffer(unsigned buffer) {
     Device& d = *device_;
     audio_->Render(d.mixed.data(), kBlockSamples);
-    for (int i = 0; i < kBlockSamples; ++i) d.pcm[i] = WavWriter::ToPcm(d.mixed[i]);
+    float peak = 0.0f;
+    for (int i = 0; i < kBlockSamples; ++i) {
+        d.pcm[i] = WavWriter::ToPcm(d.mixed[i]);
+        peak = std::max(peak, std::fabs(d.mixed[i]));
+    }
     alBufferData(buffer, AL_FORMAT_MONO16, d.pcm.data(), kBlockSamples * 2, kAudioSampleRate);
+    samplesQueued_ += kBlockSamples;
+    if (peak > peakQueued_) peakQueued_ = peak;
 }
 
 void OpenAlAudioBackend::Start(Audio& audio) {
@@ -103,8 +113,8 @@ void OpenAlAudioBackend::Start(Audio& audio) {
     audio_ = &audio;
     Device& d = *device_;
     // Prime the queue; Pump keeps it full.
-    for (ALuint buffer : d.buffers) FillBuffer(buffer);
-    alSourceQueueBuffers(d.source, kBufferCount, d.buffers.data());
+    for (int i = 0; i < d.bufferCount; ++i) FillBuffer(d.buffers[i]);
+    alSourceQueueBuffers(d.source, d.bufferCount, d.buffers.data());
     alSourcePlay(d.source);
     running_ = true;
     if (threaded_)

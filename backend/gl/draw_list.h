@@ -87,7 +87,7 @@ enum UiShape : int {
     kUiArrow = 6,
     kUiHand = 7,
     kUiGift = 8,     // parameter: gift id
-    kUiGlyph = 9,    // parameter: distance threshold (0.5 is the glyph's edge)
+    kUiGlyph = 9,    // parameter: distance threshold (0.5 is the glyph's edge); shape[2]: edge softness
     kUiShadow = 10,  // soft shadow of a rounded rect; parameter: blur in pixels
 };
 

@@ -174,23 +174,32 @@ void DrawListBuilder::AddText(DrawList& out, const Font& font, const TextLabel& 
     };
 
     const float dpp = font.distancePerPixel();
-    const float outlineBake =
-        label.outlineWidth > 0.0f && !lineRanges_.empty()
-            ? label.outlineWidth *
-                  (pixelHeight / std::max(1e-3f, label.isWorldText() ? pixelHeight : pixelHeight)) / scale
-            : 0.0f;
-    (void)outlineBake;
-    for (int pass = 0; pass < 2; ++pass) {
-        Color c = pass == 0 ? label.outlineColor : label.color;
-        float threshold = 0.5f;
+    // Widths are in the label's own units: canvas units for Text, world units for WorldText; both
+    // scale with pixelHeight / fontSize.
+    const float fontSize = label.isWorldText() ? static_cast<const WorldText&>(label).fontSize
+                                               : static_cast<const Text&>(label).fontSize;
+    const float unitPx = fontSize > 0.0f ? pixelHeight / fontSize : 0.0f;
+    // Bold text is drawn a little past the glyph's edge: a heavier display face.
+    const float edge = bold ? 0.5f - 1.3f * dpp : 0.5f;
+    const float outlineThreshold =
+        label.outlineWidth > 0.0f ? std::max(0.06f, edge - label.outlineWidth * unitPx / scale * dpp) : edge;
+    // Passes: the soft shadow, the outline, the glyphs.
+    for (int pass = 0; pass < 3; ++pass) {
+        Color c = pass == 2 ? label.color : (pass == 1 ? label.outlineColor : label.shadowColor);
+        float threshold = edge, softness = 0.0f;
+        Vector2 shift{};
         if (pass == 0) {
+            if (label.shadowColor.a <= 0.0f || label.shadowOffset <= 0.0f) continue;
+            // Under the outline's edge, blurred over a few pixels.
+            const float px = label.shadowOffset * unitPx;
+            threshold = outlineThreshold;
+            // Never so soft that the glyph's quad shows at its edges (the field is 0 there).
+            softness = std::max(0.0f, std::min({0.35f, px * 0.9f / scale * dpp, threshold - 0.1f}));
+            shift = {px * 0.35f, -px};
+            c.a *= label.color.a;
+        } else if (pass == 1) {
             if (label.outlineWidth <= 0.0f) continue;
-            // outlineWidth is in the label's own units: canvas units for Text, world units for WorldText;
-            // both scale with pixelHeight / fontSize.
-            const float fontSize = label.isWorldText() ? static_cast<const WorldText&>(label).fontSize
-                                                       : static_cast<const Text&>(label).fontSize;
-            const float outlinePx = fontSize > 0.0f ? label.outlineWidth * pixelHeight / fontSize : 0.0f;
-            threshold = std::max(0.06f, 0.5f - outlinePx / scale * dpp);
+            threshold = outlineThreshold;
             c.a *= label.color.a;
         }
         c = Color{c.r * tint, c.g * tint, c.b * tint, c.a};
@@ -207,15 +216,16 @@ void DrawListBuilder::AddText(DrawList& out, const Font& font, const TextLabel& 
                 prev = cp;
                 const Glyph& g = font.Find(cp, bold);
                 if (g.visible) {
-                    const float x0 = x + g.x0 * scale, x1 = x + g.x1 * scale;
-                    const float y0 = baseline + g.y0 * scale, y1 = baseline + g.y1 * scale;
+                    const float x0 = x + g.x0 * scale + shift.x, x1 = x + g.x1 * scale + shift.x;
+                    const float y0 = baseline + g.y0 * scale + shift.y,
+                                y1 = baseline + g.y1 * scale + shift.y;
                     const Vector2 p00 = toScreen(x0, y0), p10 = toScreen(x1, y0), p11 = toScreen(x1, y1),
                                   p01 = toScreen(x0, y1);
                     auto v = [&](Vector2 p, float u, float vv) {
                         out.ui.push_back({{p.x, p.y},
                                           {u, vv},
                                           {c.r, c.g, c.b, c.a},
-                                          {static_cast<float>(kUiGlyph), scale, 0.0f, threshold}});
+                                          {static_cast<float>(kUiGlyph), scale, softness, threshold}});
                     };
                     v(p00, g.u0, g.v0);
                     v(p10, g.u1, g.v0);

@@ -66,6 +66,19 @@ std::string Font::FindSystemFont(bool bold) {
     return {};
 }
 
+std::string Font::FindDisplayFont() {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("PULPLINE_FONT_DIR"); env && *env) dirs.emplace_back(env);
+    dirs.insert(dirs.end(),
+                {"/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/TTF", "/usr/share/fonts/comfortaa",
+                 "/usr/local/share/fonts", "/fonts", "assets/fonts"});
+    for (const std::string& d : dirs) {
+        const std::string path = d + "/Comfortaa-Bold.ttf";
+        if (std::ifstream(path, std::ios::binary)) return path;
+    }
+    return {};
+}
+
 const Font* Font::Shared() {
     static std::unique_ptr<Font> shared = [] {
         auto f = std::make_unique<Font>();
@@ -77,7 +90,12 @@ const Font* Font::Shared() {
             std::fprintf(stderr, "pulpline: %s\n", error.c_str());
         }
         const std::string regular = FindSystemFont(false);
-        if (regular.empty() || !f->Load(regular, FindSystemFont(true), error)) f.reset();
+        const std::string bold = FindSystemFont(true);
+        const std::string display = FindDisplayFont();
+        // The display face for bold text, DejaVu Bold behind it; DejaVu alone without it.
+        bool ok = !regular.empty() && !display.empty() && f->Load(regular, display, error, bold);
+        if (!ok) ok = !regular.empty() && f->Load(regular, bold, error);
+        if (!ok) f.reset();
         return f;
     }();
     return shared.get();
@@ -90,18 +108,25 @@ void Font::DropFaces() {
     }
 }
 
-bool Font::Bake(Face& face, int slot, bool latin1) {
+bool Font::Bake(Face& face, int slot, const Face* fallback, bool latin1) {
     face.scale = stbtt_ScaleForPixelHeight(&face.info, kBakeLineHeight);
     auto bake = [&](uint32_t cp) {
         Bitmap b;
         b.codepoint = cp;
         b.slot = slot;
         int advance = 0, lsb = 0;
-        if (!stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp))) return;
-        stbtt_GetCodepointHMetrics(&face.info, static_cast<int>(cp), &advance, &lsb);
-        b.glyph.advance = advance * face.scale;
+        // A glyph the face lacks comes from the fallback face, at the fallback's own scale.
+        const stbtt_fontinfo* info = &face.info;
+        float scale = face.scale;
+        if (!stbtt_FindGlyphIndex(info, static_cast<int>(cp))) {
+            if (!fallback || !stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp))) return;
+            info = &fallback->info;
+            scale = stbtt_ScaleForPixelHeight(info, kBakeLineHeight);
+        }
+        stbtt_GetCodepointHMetrics(info, static_cast<int>(cp), &advance, &lsb);
+        b.glyph.advance = advance * scale;
         unsigned char* sdf =
-            stbtt_GetCodepointSDF(&face.info, face.scale, static_cast<int>(cp), kPadding, kOnEdge,
+            stbtt_GetCodepointSDF(info, scale, static_cast<int>(cp), kPadding, kOnEdge,
                                   static_cast<float>(kOnEdge) / kPadding, &b.w, &b.h, &b.xoff, &b.yoff);
         if (sdf && b.w > 0 && b.h > 0) {
             b.pixels.assign(sdf, sdf + b.w * b.h);
@@ -117,11 +142,19 @@ bool Font::Bake(Face& face, int slot, bool latin1) {
 }
 
 bool Font::Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
-                bool latin1) {
+                const std::string& fallbackPath, bool latin1) {
     loaded_ = false;
     DropFaces();
     kerning_[0].clear();
     kerning_[1].clear();
+    std::unique_ptr<Face> fallback;
+    if (!fallbackPath.empty()) {
+        fallback = std::make_unique<Face>();
+        if (!ReadFile(fallbackPath, fallback->data) ||
+            !stbtt_InitFont(&fallback->info, fallback->data.data(),
+                            stbtt_GetFontOffsetForIndex(fallback->data.data(), 0)))
+            fallback.reset();
+    }
     const std::string paths[2] = {regularPath, boldPath.empty() ? regularPath : boldPath};
     for (int slot = 0; slot < 2; ++slot) {
         auto face = std::make_unique<Face>();
@@ -133,7 +166,7 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
                  stbtt_InitFont(&face->info, face->data.data(),
                                 stbtt_GetFontOffsetForIndex(face->data.data(), 0));
         }
-        if (!ok || !Bake(*face, slot, latin1)) {
+        if (!ok || !Bake(*face, slot, fallback.get(), latin1)) {
             error = "cannot read the font " + paths[slot];
             return false;
         }

@@ -1,6 +1,8 @@
 // Font: the interface's typeface, regular and bold, baked once into a single-channel signed-distance
-// atlas with stb_truetype so that text stays sharp at every size and can carry an outline. GL-free: the
-// renderer uploads atlas() as a texture, the draw-list builder lays text out with the glyph metrics.
+// atlas with stb_truetype so that text stays sharp at every size and can carry an outline. The bold face
+// is the game's rounded display face when the system has it (Comfortaa Bold), with DejaVu Sans Bold
+// for the glyphs it lacks and in its place when it is missing. GL-free: the renderer uploads atlas() as
+// a texture, the draw-list builder lays text out with the glyph metrics.
 //
 // Units: metrics are in "bake pixels" (the atlas was drawn with a line height of bakeLineHeight());
 // multiply by pixelHeight / bakeLineHeight() to draw at pixelHeight.
@@ -33,13 +35,16 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     // Reads and bakes the two faces; false (with `error` set) when the regular face cannot be read. A
-    // missing bold face falls back to the regular one. Without `latin1` only printable ASCII and the few
-    // extra symbols are baked (the game's own texts; half the atlas).
+    // missing bold face falls back to the regular one. `fallbackPath` (optional) supplies the glyphs a
+    // face lacks. Without `latin1` only printable ASCII and the few extra symbols are baked (the game's
+    // own texts; half the atlas).
     bool Load(const std::string& regularPath, const std::string& boldPath, std::string& error,
-              bool latin1 = true);
+              const std::string& fallbackPath = "", bool latin1 = true);
     // DejaVu Sans (regular or bold) from the usual system folders; empty when none is found. The folder
     // in $PULPLINE_FONT_DIR is tried first.
     static std::string FindSystemFont(bool bold);
+    // The rounded display face (Comfortaa Bold) from the same folders; empty when none is found.
+    static std::string FindDisplayFont();
     // One shared font for the process, loaded on first use (nullptr when none exists): a baked atlas
     // (kBakedFileName) in the font folders if there is one, else the system's faces.
     static const Font* Shared();
@@ -78,7 +83,7 @@ class Font {
         uint64_t pair;  // first code point << 32 | second
         float advance;
     };
-    bool Bake(Face& face, int slot, bool latin1);
+    bool Bake(Face& face, int slot, const Face* fallback, bool latin1);
     void DropFaces();
     static std::vector<std::string> FontDirs();
 

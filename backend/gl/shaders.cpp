@@ -195,7 +195,9 @@ void main() {
         vec3 h = normalize(uToLight + v);
         float power = exp2(3.0 + 8.0 * smoothness);
         float specular = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+        // A soft rim light on edges that face up and away, so round things stand off the floor.
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        float rim = pow(edge, 3.0) * 0.22 + smoothstep(0.62, 1.0, edge) * 0.4 * clamp(n.y + 0.6, 0.0, 1.0);
         vec3 specColor = mix(vec3(1.0), base, metallic);
         color = base * (hemi + uLightColor * diffuse * visible * 0.85) * (1.0 - 0.5 * metallic) +
                 specColor * uLightColor * specular * visible + hemi * rim * (1.0 - 0.5 * metallic);
@@ -347,9 +349,9 @@ void main() {
     float m = min(size.x, size.y);
     vec4 c = vColor;
     float a = 1.0;
-    if (kind == 9) {  // glyph: distance field
+    if (kind == 9) {  // glyph: distance field; shape.z widens the edge into a soft shadow
         float dist = texture(uAtlas, vUv).r;
-        float w = max(fwidth(dist), 1e-3) * 0.7;
+        float w = max(max(fwidth(dist), 1e-3) * 0.7, vShape.z);
         a = smoothstep(vShape.w - w, vShape.w + w, dist);
     } else if (kind == 1) {
         a = cover(sdRoundRect(p, size * 0.5, min(vShape.w, m * 0.5)));

@@ -18,7 +18,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "backend/web/web_audio_backend.h"
 #include "backend/web/web_page.h"
+#include "engine/audio/audio.h"
 #include "engine/prefs/prefs.h"
 #endif
 
@@ -72,6 +74,7 @@ struct Session {
     FrameTimes times;
 #ifdef __EMSCRIPTEN__
     web::WebPage page;
+    Audio* audio = nullptr;
 #endif
 
     Session(Runtime& r, const WindowOptions& o) : rt(r), options(o) {}
@@ -108,6 +111,10 @@ struct Session {
         if (!options.screenshot.empty()) dt = kShotFrameTime;
         if (!SyncScreenSize()) return true;
         rt.Frame(dt);
+#ifdef __EMSCRIPTEN__
+        // No audio thread in a page: the stream is refilled here, after the frame's sounds started.
+        if (auto* sound = dynamic_cast<web::WebAudioBackend*>(audio->backend())) sound->Pump();
+#endif
         times.Add((GlWindow::Now() - now) * 1000.0, g_stats);
         ++frames;
 #ifdef __EMSCRIPTEN__
@@ -161,6 +168,9 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
     rt.SetInputSource(options.script ? options.script : s.input.get());
 #ifdef __EMSCRIPTEN__
     s.page.Attach(*s.input);
+    // Sound through Web Audio, haptics through the phone's vibrator.
+    s.audio = &rt.Service<Audio>();
+    s.audio->SetBackend(std::make_unique<web::WebAudioBackend>());
     // Saved progress must reach IndexedDB, or a reload would lose it.
     rt.prefs().SetSavedHook([](bool ok) {
         if (ok) web::PersistFiles();

@@ -193,6 +193,11 @@ void ParticleSystem::Simulate(float dt) {
             }
             velocity_[i] = (velocity_[i] + gravity * dt) * keep;
             position_[i] += velocity_[i] * dt;
+            if (landOnFloor && simulationSpace == ParticleSimulationSpace::World &&
+                position_[i].y < floorHeight && velocity_[i].y <= 0.0f) {
+                position_[i].y = floorHeight;
+                velocity_[i] = Vector3::zero();
+            }
             ++i;
         }
 

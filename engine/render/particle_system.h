@@ -115,7 +115,11 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
     MinMaxCurve startSize{0.2f};      // world units
     MinMaxGradient startColor;
     float gravityModifier = 0.0f;  // x 9.81 m/s^2 downwards
-    float drag = 0.0f;             // fraction of velocity lost per second
+    // World-space systems: a falling particle that reaches floorHeight (world y) stops there and lies
+    // on the floor for the rest of its life.
+    bool landOnFloor = false;
+    float floorHeight = 0.0f;
+    float drag = 0.0f;  // fraction of velocity lost per second
     // Over each particle's life its size goes from 1 to endSizeMultiplier x its start size and its
     // alpha from 1 to endAlphaMultiplier x its start alpha (linearly).
     float endSizeMultiplier = 1.0f;

@@ -7,7 +7,8 @@
 //   lossyScale.y world units (so scaling the object to 0 shrinks it away). WorldTextList holds the
 //   enabled ones for the drawer.
 // Colour alpha fades the whole label; an outline of outlineWidth (same units as fontSize) is drawn
-// behind the glyphs when it is above 0.
+// behind the glyphs when it is above 0, and behind both a soft shadow in shadowColor, shadowOffset (same
+// units) down and to the right, when its alpha is above 0.
 #pragma once
 
 #include <string>
@@ -29,6 +30,8 @@ class TextLabel : public Component {
     bool bold = false;
     Color outlineColor = Color::black();
     float outlineWidth = 0.0f;
+    Color shadowColor = Color::clear();
+    float shadowOffset = 0.0f;
 
     virtual bool isWorldText() const = 0;
 

@@ -66,8 +66,10 @@ std::unique_ptr<GameObject> BuildDebrisTemplate(FruitType type) {
     // Flesh, a little paler than the juice, with a cap of skin.
     const Color flesh = Color::Lerp(colors.juice, Color::white(), 0.15f);
     kit::AddRenderer(root.get(), Mesh::Ellipsoid({0.11f, 0.07f, 0.09f}, 12, 8), kit::Mat("Flesh", flesh));
-    kit::AddRenderer(kit::Child(root.get(), "Skin", {0, 0.045f, 0}),
-                     Mesh::Ellipsoid({0.105f, 0.035f, 0.085f}, 12, 6), kit::Mat("Skin", colors.body));
+    // The skin in the fruit's own colours and pattern, so the pieces read as that fruit's.
+    kit::AddRenderer(
+        kit::Child(root.get(), "Skin", {0, 0.045f, 0}), Mesh::Ellipsoid({0.105f, 0.035f, 0.085f}, 12, 6),
+        kit::Mat("Skin", colors.body, colors.texture, colors.pattern, colors.patternScale * 0.5f, 0.55f));
     return root;
 }
 
@@ -80,6 +82,29 @@ std::unique_ptr<GameObject> BuildFruitExplosionTemplate() {
     puff->endAlphaMultiplier = 0.0f;
     puff->endSizeMultiplier = 1.8f;
     puff->stopAction = ParticleStopAction::Disable;
+    // A white flash at the break, with the debris (the juice effect takes the juice colour).
+    auto* flash = kit::Child(root.get(), "Flash")->AddComponent<ParticleSystem>();
+    flash->loop = false;
+    flash->duration = 0.1f;
+    flash->startLifetime = MinMaxCurve(0.12f);
+    flash->startSpeed = MinMaxCurve(0.0f);
+    flash->startSize = MinMaxCurve(2.4f);
+    flash->startColor = MinMaxGradient(Color{1.0f, 1.0f, 1.0f, 0.9f});
+    flash->endSizeMultiplier = 1.5f;
+    flash->endAlphaMultiplier = 0.0f;
+    flash->emission.rateOverTime = MinMaxCurve(0.0f);
+    flash->emission.SetBursts({ParticleBurst(0.0f, MinMaxCurve(1.0f))});
+    flash->shape.enabled = false;
+    flash->maxParticles = 2;
+    auto* flashRenderer = flash->gameObject()->AddComponent<ParticleSystemRenderer>();
+    static auto glow = [] {
+        auto m = kit::Mat("BurstFlash", Color::white());
+        m->unlit = true;
+        m->transparent = true;
+        return m;
+    }();
+    flashRenderer->sharedMaterial = glow;
+    flashRenderer->castShadows = false;
     return root;
 }
 
@@ -87,7 +112,12 @@ std::unique_ptr<GameObject> BuildFruitBurstEffectTemplate() {
     auto root = GameObject::CreateTemplate("FruitSplashEffect");
     ParticleSystem* spray = Burst(root.get(), 36, 6.0f, 0.2f, 0.8f, 1.0f, ParticleShapeType::Sphere);
     spray->stopAction = ParticleStopAction::Disable;
-    Burst(kit::Child(root.get(), "Drops"), 12, 3.5f, 0.32f, 0.9f, 1.3f, ParticleShapeType::Hemisphere);
+    // Big drops thrown up in arcs; they land and lie on the floor a moment before they soak away.
+    ParticleSystem* drops =
+        Burst(kit::Child(root.get(), "Drops"), 14, 4.2f, 0.3f, 1.5f, 1.4f, ParticleShapeType::Hemisphere);
+    drops->landOnFloor = true;
+    drops->endAlphaMultiplier = 0.0f;
+    drops->endSizeMultiplier = 0.8f;
     ParticleSystem* mist =
         Burst(kit::Child(root.get(), "Mist"), 10, 1.2f, 0.6f, 0.6f, 0.0f, ParticleShapeType::Sphere);
     mist->endSizeMultiplier = 1.6f;

@@ -172,6 +172,8 @@ std::unique_ptr<GameObject> BuildFloatingText(const char* name, Color color) {
     label->bold = true;
     label->outlineColor = Color{0.1f, 0.1f, 0.1f, 0.9f};
     label->outlineWidth = 0.08f;
+    label->shadowColor = Color{0.05f, 0.0f, 0.1f, 0.35f};
+    label->shadowOffset = 0.08f;
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "game/content/fruit_templates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -151,10 +152,10 @@ const FruitLook kLooks[] = {
      0.72f,
      1.4f,
      2,
-     {0.9f, 0.7f, 0.15f},
-     {0.55f, 0.35f, 0.08f},
-     TextureKind::Checker,
-     8,
+     {0.9f, 0.68f, 0.15f},
+     {0.62f, 0.4f, 0.1f},
+     TextureKind::Noise,
+     9,
      {1.0f, 0.9f, 0.3f},
      1.9f},
     {FruitType::Lemon,
@@ -297,6 +298,21 @@ const FruitLook& LookOf(FruitType type) {
 
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// The banana's curve, shared by its mesh and its collider ring: the middle bows out toward +z. Kept
+// below half the ring's depth, so the ring's inner side stays straight and a tight rope touches all of it.
+constexpr float kBananaBow = 0.13f;
+float BananaBow(float x, float halfLength) {
+    const float u = std::clamp(x / halfLength, -1.0f, 1.0f);
+    // Flat toward the tips, so the ring reaches no further than the straight fruit's.
+    return kBananaBow * (1.0f - u * u) * (1.0f - u * u);
+}
+// Past the ring's reach the tips curl further in and up off the floor, over a rope lying under them.
+Vector3 BananaTipCurl(float x, float halfLength) {
+    const float u = std::fabs(x / halfLength);
+    const float k = std::max(0.0f, (u - 0.55f) / 0.45f);
+    return {0.0f, 0.26f * k * k, -0.3f * k * k};
+}
+
 // Points of |x/a|^p + |z/b|^p = 1 at equal arc length, at least kMinRingSpheres, no further apart than
 // kMaxRingSpacing.
 std::vector<Vector3> RingPoints(float a, float b, float p, float height) {
@@ -348,14 +364,16 @@ std::shared_ptr<Mesh> BodyMesh(const FruitLook& l) {
             });
             break;
         case Body::Banana: {
-            auto capsule = Mesh::Capsule(h * 0.5f, 2.0f * l.a, 24, 8);
+            auto capsule = Mesh::Capsule(h * 0.5f, 2.0f * l.a, 32, 10);
             kit::AddPart(*mesh, *capsule, {0, h * 0.5f, 0}, {0, 0, 90});
-            // Curved, thinner toward the tips.
+            // A crescent: bowed, thinner toward the tips, which curl in and lift.
             Deform(*mesh, [&](Vector3 v) {
                 const float u = v.x / l.a;
-                const float taper = 1.0f - 0.45f * u * u * u * u;
-                v.y = h * 0.5f + (v.y - h * 0.5f) * taper;
-                v.z = v.z * taper + 0.1f * (1.0f - u * u) - 0.05f;
+                const float taper = 1.0f - 0.55f * u * u * u * u;
+                const Vector3 curl = BananaTipCurl(v.x, l.a);
+                v.y = h * 0.5f + (v.y - h * 0.5f) * taper + curl.y;
+                // The skin bows a little further than the ring, which sits just inside it.
+                v.z = v.z * taper + BananaBow(v.x, l.a) * 1.4f + curl.z;
                 return v;
             });
             break;
@@ -446,6 +464,25 @@ std::shared_ptr<Mesh> BodyMesh(const FruitLook& l) {
             break;
         case Body::Crowned:
             kit::AddPart(*mesh, *Mesh::Ellipsoid({l.a, h * 0.5f, l.b}), {0, h * 0.5f, 0});
+            if (l.type == FruitType::PineApple) {
+                // Scales: flat bumps in offset rows over the body, each lying on the skin.
+                constexpr int kRows = 9, kPerRow = 12;
+                for (int row = 0; row < kRows; ++row) {
+                    const float polar = Mathf::PI * (0.14f + 0.72f * static_cast<float>(row) / (kRows - 1));
+                    for (int i = 0; i < kPerRow; ++i) {
+                        const float az =
+                            2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f * (row % 2)) / kPerRow;
+                        const Vector3 n{std::sin(polar) * std::cos(az), std::cos(polar),
+                                        std::sin(polar) * std::sin(az)};
+                        const Vector3 p{n.x * l.a * 0.97f, h * 0.5f + n.y * h * 0.5f * 0.97f,
+                                        n.z * l.b * 0.97f};
+                        // Turned so the bump's flat axis (y) points out of the skin.
+                        const float pitch = std::acos(std::clamp(n.y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+                        kit::AddPart(*mesh, *Mesh::Ellipsoid({0.15f, 0.06f, 0.13f}, 10, 6), p,
+                                     {0, -az * Mathf::Rad2Deg, -pitch});
+                    }
+                }
+            }
             break;
         case Body::Box:
             kit::AddPart(*mesh, *Mesh::RoundedBox({l.a * 2.0f - 0.04f, h, l.b * 2.0f - 0.04f}, 0.06f),
@@ -489,27 +526,49 @@ void AddDecorations(const FruitLook& l, GameObject* meshHolder) {
                     Mesh::Sphere(0.05f, 10, 8), darkMat);
             }
             break;
-        case FruitType::Banana:
-            kit::AddRenderer(kit::Child(meshHolder, "Tip", {l.a - 0.02f, h * 0.5f, -0.05f}, {0, 0, -90}),
+        case FruitType::Banana: {
+            // On the curled ends, turned along them.
+            const Vector3 tip = Vector3{l.a - 0.04f, h * 0.5f, 0} + BananaTipCurl(l.a, l.a);
+            const Vector3 stalk = Vector3{-(l.a + 0.02f), h * 0.5f, 0} + BananaTipCurl(l.a, l.a);
+            kit::AddRenderer(kit::Child(meshHolder, "Tip", tip, {0, 40, -60}),
                              Mesh::Cylinder(0.05f, 0.14f, 8), darkMat);
-            kit::AddRenderer(kit::Child(meshHolder, "Stalk", {-(l.a + 0.02f), h * 0.5f, -0.05f}, {0, 0, 90}),
-                             Mesh::Cylinder(0.06f, 0.18f, 8), stemMat);
+            kit::AddRenderer(kit::Child(meshHolder, "Stalk", stalk, {0, -40, 60}),
+                             Mesh::Cylinder(0.06f, 0.2f, 8), stemMat);
             break;
+        }
         case FruitType::Grape:
             kit::AddRenderer(kit::Child(meshHolder, "Stem", {-0.55f, 0.3f, 0}, {0, 0, 70}),
                              Mesh::Cylinder(0.03f, 0.25f, 8), stemMat);
             break;
-        case FruitType::PineApple:
+        case FruitType::PineApple: {
+            // A tall crown of stiff blades in two tiers, darker outside, lighter in the middle.
+            static auto crownDark =
+                kit::Mat("PineCrown", {0.16f, 0.5f, 0.18f}, TextureKind::None, Color::white(), 4, 0.5f);
+            static auto crownLight =
+                kit::Mat("PineCrownInner", {0.35f, 0.72f, 0.25f}, TextureKind::None, Color::white(), 4, 0.5f);
+            GameObject* crown = kit::Child(meshHolder, "Crown", {0, h - 0.06f, 0});
+            const struct Tier {
+                int blades;
+                float lean, length, width;
+                const std::shared_ptr<Material>* mat;
+            } tiers[] = {{9, 48.0f, 0.75f, 0.12f, &crownDark}, {6, 18.0f, 0.9f, 0.1f, &crownLight}};
+            for (int t = 0; t < 2; ++t)
+                for (int i = 0; i < tiers[t].blades; ++i) {
+                    const float az = 360.0f * (static_cast<float>(i) + 0.5f * t) / tiers[t].blades;
+                    GameObject* leaf = kit::Child(crown, "CrownLeaf", {}, {0, az, tiers[t].lean});
+                    // A cone squashed flat: a blade.
+                    kit::AddRenderer(
+                        kit::Child(leaf, "Blade", {0, tiers[t].length * 0.5f, 0}, {}, {1.0f, 1.0f, 0.35f}),
+                        Mesh::Cone(tiers[t].width, tiers[t].length, 8), *tiers[t].mat);
+                }
+            break;
+        }
         case FruitType::Pomegranate: {
-            const bool pine = l.type == FruitType::PineApple;
             GameObject* crown = kit::Child(meshHolder, "Crown", {0, h - 0.04f, 0});
-            const int leaves = pine ? 8 : 6;
-            for (int i = 0; i < leaves; ++i) {
-                const float az = 360.0f * i / leaves;
-                GameObject* leaf = kit::Child(crown, "CrownLeaf", {}, {0, az, pine ? 25.0f : 35.0f});
-                kit::AddRenderer(kit::Child(leaf, "Blade", {0, pine ? 0.3f : 0.1f, 0}),
-                                 Mesh::Cone(pine ? 0.09f : 0.06f, pine ? 0.6f : 0.2f, 8),
-                                 pine ? leafMat : kit::Mat("PomegranateCrown", Darker(l.color, 0.8f)));
+            for (int i = 0; i < 6; ++i) {
+                GameObject* leaf = kit::Child(crown, "CrownLeaf", {}, {0, 60.0f * i, 35.0f});
+                kit::AddRenderer(kit::Child(leaf, "Blade", {0, 0.1f, 0}), Mesh::Cone(0.06f, 0.2f, 8),
+                                 kit::Mat("PomegranateCrown", Darker(l.color, 0.8f)));
             }
             break;
         }
@@ -564,7 +623,7 @@ void BuildGiftParts(const FruitLook& l, GameObject* meshHolder, Fruit* fruit) {
 
 FruitColors FruitTemplateColors(FruitType type) {
     const FruitLook& l = LookOf(type);
-    return {l.color, l.juice};
+    return {l.color, l.juice, l.pattern, l.texture, l.patternScale};
 }
 
 std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type) {
@@ -580,8 +639,10 @@ std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type) {
     GameObject* holder = kit::Child(root.get(), "ColliderHolder");
     holder->set_layer(TextResources::LAYER_FRUIT_COLLIDER);
     const float r = kFruitRingSphereRadius;
-    const std::vector<Vector3> ring =
+    std::vector<Vector3> ring =
         RingPoints(l.a - kRopeParticleRadius, l.b - kRopeParticleRadius, l.outlinePower, r);
+    if (l.body == Body::Banana)
+        for (Vector3& p : ring) p.z += BananaBow(p.x, l.a);
     for (size_t i = 0; i < ring.size(); ++i) {
         GameObject* c = kit::Child(holder, "Ring", ring[i]);
         c->AddComponent<SphereCollider>()->radius = r;

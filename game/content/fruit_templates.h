@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/math/color.h"
+#include "engine/render/material.h"
 
 #include "game/core/fruit_type.h"
 
@@ -28,10 +29,13 @@ inline constexpr float kRopeParticleRadius = 0.06f;
 
 std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type);
 
-// A fruit's body and juice colours (debris pieces are made in them).
+// A fruit's body and juice colours and its skin's pattern (debris pieces are made in them).
 struct FruitColors {
     Color body;
     Color juice;
+    Color pattern;
+    TextureKind texture = TextureKind::None;
+    float patternScale = 4.0f;
 };
 FruitColors FruitTemplateColors(FruitType type);
 

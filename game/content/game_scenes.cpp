@@ -46,7 +46,7 @@ void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     if (paths.assetsDir.empty()) paths.assetsDir = PULPLINE_ASSET_DIR;
     if (!paths.levels || !paths.themes) LoadShipped(paths);
     auto content = std::make_shared<GameContent>();
-    content->levels = std::make_shared<LevelTemplates>(paths.levels);
+    content->levels = std::make_shared<LevelTemplates>(paths.levels, paths.themes);
     content->themes = BuildThemes(*paths.themes);
     scenes.Register(0, BuildStartupScene);
     scenes.Register(1, [content] { BuildMainScene(*content); });

@@ -5,12 +5,14 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "game/player/player_controller.h"
 #include "game/content/content_kit.h"
+#include "game/content/decorations_builder.h"
 #include "game/content/player_rig.h"
+#include "game/content/tutorial_builder.h"
 #include "game/core/level_controller.h"
 #include "game/core/level_intro.h"
 #include "game/core/text_resources.h"
+#include "game/player/player_controller.h"
 
 namespace pulpline {
 
@@ -29,7 +31,7 @@ MeshRenderer* BuildFloor(GameObject* levelRoot) {
 
 }  // namespace
 
-std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level) {
+std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const ThemeData* theme) {
     auto root = GameObject::CreateTemplate("Level " + std::to_string(level.id));
     auto* controller = root->AddComponent<LevelController>();
     controller->isGiftLevel = level.gift;
@@ -65,16 +67,22 @@ std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level) {
         GameObject* spot = kit::Child(fireworks, "Firework", p.position, p.rotation);
         controller->fireworkPlacements.push_back(spot->transform());
     }
+
+    if (level.tutorial) BuildTutorial(root.get(), *level.tutorial);
+    if (theme) BuildDecorations(root.get(), level, theme->decorations, rig.player);
     return root;
 }
 
-LevelTemplates::LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels)
-    : levels_(std::move(levels)) {}
+LevelTemplates::LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels,
+                               std::shared_ptr<const std::vector<ThemeData>> themes)
+    : levels_(std::move(levels)), themes_(std::move(themes)) {}
 
 const std::vector<std::unique_ptr<GameObject>>& LevelTemplates::templates() {
     if (!built_) {
         built_ = true;
-        for (const LevelData& level : *levels_) templates_.push_back(BuildLevelTemplate(level));
+        for (const LevelData& level : *levels_)
+            templates_.push_back(
+                BuildLevelTemplate(level, themes_ ? FindTheme(*themes_, level.theme) : nullptr));
     }
     return templates_;
 }

@@ -1,29 +1,35 @@
 // Level templates: one template object per level of the loaded set, built once from its file's data
 // and cloned by the level progression at every load of the main scene. Each holds the LevelController
-// with the level's configuration, the floor, the player's rig and the firework spots.
+// with the level's configuration, the floor, the player's rig, the firework spots, the level's tutorial
+// guides and the decorations its theme names.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "game/core/level_file.h"
+#include "game/core/theme_file.h"
 
 namespace pulpline {
 
 class GameObject;
 
-std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level);
+// `theme`: the level's theme as the run finds it (an unknown id falls back to theme 0); null: no
+// decorations.
+std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const ThemeData* theme = nullptr);
 
 // The templates of a set, built on first use and kept for the run (the set never changes in a run).
 class LevelTemplates {
   public:
-    explicit LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels);
+    explicit LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels,
+                            std::shared_ptr<const std::vector<ThemeData>> themes = nullptr);
     const std::vector<LevelData>& levels() const { return *levels_; }
     // In the set's order (ids 0 .. count - 1).
     const std::vector<std::unique_ptr<GameObject>>& templates();
 
   private:
     std::shared_ptr<const std::vector<LevelData>> levels_;
+    std::shared_ptr<const std::vector<ThemeData>> themes_;
     std::vector<std::unique_ptr<GameObject>> templates_;
     bool built_ = false;
 };

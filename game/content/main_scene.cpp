@@ -11,8 +11,11 @@
 #include "game/content/effects_pool_builder.h"
 #include "game/content/element_pools_builder.h"
 #include "game/content/menus_builder.h"
+#include "game/core/game_settings.h"
 #include "game/core/levels_manager.h"
 #include "game/core/theme_manager.h"
+#include "game/effects/game_juice.h"
+#include "game/effects/game_sounds.h"
 #include "game/ui/camera_controller.h"
 #include "game/ui/menu_manager.h"
 #include "game/utils/coroutine_utils.h"
@@ -20,7 +23,10 @@
 namespace pulpline {
 
 void BuildMainScene(GameContent& content) {
+    // The player's sound and haptics choices hold from the first frame.
+    GameSettings::Apply();
     BuildUtilities();
+    BuildGameFeel();
     MenuManager* menus = BuildMenus();
     BuildCameraAndLight();
     if (CameraController* camera = FindObjectOfType<CameraController>())
@@ -55,6 +61,13 @@ void BuildCameraAndLight() {
     controller->mainLight = light;
     controller->moveBoundaries = {-100, 100, -100, 100, -100, 100};
     rig->SetActive(true);
+}
+
+void BuildGameFeel() {
+    // Before the level: its components report to these from their first frame.
+    GameObject* feel = GameObject::Create("GameFeel");
+    feel->AddComponent<GameSounds>();
+    feel->AddComponent<GameJuice>();
 }
 
 void BuildUtilities() { GameObject::Create("CoroutineUtils")->AddComponent<CoroutineUtils>(); }

@@ -1,5 +1,5 @@
 // Scene 1, the main scene: built as a list of per-subsystem builders, each adding its own objects
-// (camera rig and light, shared utilities, menus, pools, themes and the level progression).
+// (camera rig and light, shared utilities, sounds and juice, menus, pools, themes and the level progression).
 #pragma once
 
 #include <memory>
@@ -20,6 +20,8 @@ void BuildMainScene(GameContent& content);
 
 // The camera rig (the camera controller, its camera tagged "MainCamera") and the directional key light.
 void BuildCameraAndLight();
+// The game's sounds and juice (GameSounds, GameJuice), which the level's components report to.
+void BuildGameFeel();
 // Scene-bound helper singletons: CoroutineUtils.
 void BuildUtilities();
 // A plain pastel floor (levels bring their own; kept for scenes without a level).

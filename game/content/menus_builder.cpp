@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
 #include "game/core/game_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/ui/menu_manager.h"
 
 namespace pulpline {
@@ -20,7 +21,8 @@ namespace {
 // Canvas units: the canvas is 1080 wide and at least 1920 tall.
 constexpr float kTitleSize = 110.0f;
 constexpr float kLabelSize = 72.0f;
-const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};  // outline behind white text
+const Color kInk{0.12f, 0.12f, 0.16f, 0.85f};    // outline behind white text
+const Color kShadow{0.1f, 0.05f, 0.15f, 0.35f};  // the soft drop under every label
 
 GameObject* Element(const char* name, GameObject* parent) {
     GameObject* g = GameObject::Create(name, parent->transform());
@@ -49,6 +51,8 @@ Text* Label(const char* name, GameObject* parent, const std::string& value, floa
     t->bold = true;
     t->outlineColor = kInk;
     t->outlineWidth = size * 0.06f;
+    t->shadowColor = kShadow;
+    t->shadowOffset = size * 0.08f;
     return t;
 }
 
@@ -74,12 +78,43 @@ Button* MakeButton(const char* name, GameObject* parent, const char* caption, Co
     img->color = color;
     auto* button = g->AddComponent<Button>();
     button->onClick.AddListener([handler] {
+        GameSounds::ButtonClick();
         if (MenuManager* menus = MenuManager::instance()) (menus->*handler)();
     });
     Text* t = Label("Caption", g, caption, kLabelSize, {0.5f, 0.5f}, {520, 150});
     t->outlineWidth = 0.0f;
     if (captionOut) *captionOut = t;
     return button;
+}
+
+// The pause button: a round button in the top right corner with two bars, above the joystick's area.
+GameObject* PauseButton(GameObject* parent) {
+    GameObject* g = Element("PauseButton", parent);
+    g->GetComponent<RectTransform>()->Anchor({1.0f, 1.0f}, {150, 150}, {-120, -150});
+    auto* img = g->AddComponent<Image>();
+    img->sprite = "circle";
+    img->color = Color{1.0f, 1.0f, 1.0f, 0.9f};
+    auto* button = g->AddComponent<Button>();
+    button->onClick.AddListener([] {
+        GameSounds::ButtonClick();
+        if (MenuManager* menus = MenuManager::instance()) menus->PauseGame();
+    });
+    for (int side = 0; side < 2; ++side) {
+        Image* bar = Picture(side == 0 ? "BarL" : "BarR", g, "rounded", kInk, {0.5f, 0.5f}, {24, 70},
+                             {side == 0 ? -20.0f : 20.0f, 0.0f});
+        bar->preserveAspect = false;
+    }
+    return g;
+}
+
+// A dimmed panel with a card and a title, for the pause and settings panels.
+GameObject* CardPanel(const char* name, GameObject* canvas, const char* title) {
+    GameObject* panel = Panel(name, canvas, Color{0.05f, 0.05f, 0.1f, 0.55f});
+    Picture("Card", panel, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, 1080})->preserveAspect =
+        false;
+    Text* t = Label("Title", panel, title, kTitleSize, {0.5f, 0.69f}, {800, 170});
+    t->color = Color::Rgb(255, 140, 60);
+    return panel;
 }
 
 }  // namespace
@@ -111,6 +146,8 @@ MenuManager* BuildMenus() {
     GameObject* menu = Panel("MenuPanel", canvasObject, Color::Rgb(255, 236, 200, 235));
     Label("Title", menu, "Pulpline", 160.0f, {0.5f, 0.68f}, {1000, 220});
     MakeButton("PlayButton", menu, "Play", Color::Rgb(90, 200, 110), {0.5f, 0.38f}, &MenuManager::PlayGame);
+    MakeButton("MenuSettingsButton", menu, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.28f},
+               &MenuManager::OpenSettings);
 
     // Gameplay panel: the level label on top, the hint, and the joystick over the lower two thirds.
     GameObject* play = Panel("GamePlayPanel", canvasObject, Color::clear());
@@ -126,6 +163,7 @@ MenuManager* BuildMenus() {
     joystickArea->GetComponent<RectTransform>()->Stretch({0, 0}, {1, 2.0f / 3.0f});
     auto* joystick = joystickArea->AddComponent<FloatingJoystick>();
     joystick->radius = 140.0f;
+    GameObject* pauseButton = PauseButton(play);
 
     // Game-over panel.
     GameObject* over = Panel("GameOverPanel", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.55f});
@@ -155,6 +193,24 @@ MenuManager* BuildMenus() {
     MakeButton("ContinueButton", popUp, "Continue", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
                &MenuManager::NextLevel);
 
+    // Pause and settings panels, over the gameplay and menu panels.
+    GameObject* pause = CardPanel("PausePanel", canvasObject, "Paused");
+    MakeButton("ResumeButton", pause, "Resume", Color::Rgb(90, 200, 110), {0.5f, 0.55f},
+               &MenuManager::ResumeGame);
+    MakeButton("RestartButton", pause, "Restart", Color::Rgb(255, 120, 70), {0.5f, 0.445f},
+               &MenuManager::RestartLevel);
+    MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
+               &MenuManager::OpenSettings);
+    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
+    Text* soundText = nullptr;
+    Text* hapticsText = nullptr;
+    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.55f},
+               &MenuManager::ToggleSound, &soundText);
+    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.445f},
+               &MenuManager::ToggleHaptics, &hapticsText);
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
+               &MenuManager::CloseSettings);
+
     GameObject* menusObject = GameObject::Create("MenuManager");
     auto* menus = menusObject->AddComponent<MenuManager>();
     menus->menuPanel = menu;
@@ -172,6 +228,11 @@ MenuManager* BuildMenus() {
     menus->buttonText = caption;
     menus->tutorialPanel = tutorial;
     menus->levelTMP = level;
+    menus->pauseButton = pauseButton;
+    menus->pausePanel = pause;
+    menus->settingsPanel = settings;
+    menus->soundText = soundText;
+    menus->hapticsText = hapticsText;
     return menus;
 }
 

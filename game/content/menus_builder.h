@@ -1,6 +1,7 @@
 // The main scene's game flow and interface: the GameManager, and a canvas with the four panels (menu,
 // gameplay, game over, finished), the level label, the tutorial hint, the gift meter, the collect
-// pop-up and the floating joystick, all handed to the MenuManager.
+// pop-up, the floating joystick, the pause button with its pause panel and the settings panel, all
+// handed to the MenuManager. Every button clicks.
 #pragma once
 
 namespace pulpline {

@@ -13,6 +13,7 @@
 #include "engine/render/particle_system.h"
 #include "game/content/content_kit.h"
 #include "game/core/text_resources.h"
+#include "game/effects/flame_flicker.h"
 #include "game/elements/bomb_controller.h"
 #include "game/elements/crab_hand_controller.h"
 #include "game/elements/obstacle.h"
@@ -62,6 +63,85 @@ struct Palette {
 const Palette& Colors() {
     static const Palette p;
     return p;
+}
+
+// A see-through glowing material for one layer of a flame.
+std::shared_ptr<Material> FlameLayer(const char* name, Color c) {
+    auto m = kit::Mat(name, c);
+    m->unlit = true;
+    m->transparent = true;
+    return m;
+}
+
+// A flame's tongue along +y from its base at 0 to its tip at `length`: round at the base, widest near
+// it, narrowing to a point that licks up toward -z (a flame sprays forward and rises).
+std::shared_ptr<Mesh> Tongue(float length, float radius, float rise) {
+    auto mesh = Mesh::Sphere(0.5f, 16, 12);
+    for (Vector3& v : mesh->vertices) {
+        const float t = Mathf::Clamp01(v.y + 0.5f);  // 0 base .. 1 tip
+        const float r = std::sqrt(std::max(0.0f, 0.25f - v.y * v.y));
+        const float want = radius * std::pow(std::sin(Mathf::PI * std::pow(t, 0.55f)), 0.8f);
+        const float k = r > 1e-4f ? want / r : 0.0f;
+        v = {v.x * k, t * length, v.z * k - rise * t * t};
+    }
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// Nested tongues, red outside to white-hot inside, and a few licks round them, each fluttering out of
+// step with the others.
+void AddFlameShape(GameObject* parent, float length, float radius) {
+    static const auto outer = FlameLayer("FlameOuter", {1.0f, 0.32f, 0.05f, 0.55f});
+    static const auto middle = FlameLayer("FlameMiddle", {1.0f, 0.6f, 0.1f, 0.75f});
+    static const auto core = FlameLayer("FlameCore", {1.0f, 0.93f, 0.55f, 0.9f});
+    const struct {
+        const char* name;
+        float length, radius;
+        const std::shared_ptr<Material>* mat;
+    } layers[] = {{"FlameOuter", 1.0f, 1.0f, &outer},
+                  {"FlameMiddle", 0.72f, 0.68f, &middle},
+                  {"FlameCore", 0.42f, 0.38f, &core}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* g = kit::Child(parent, layers[i].name);
+        auto* r = kit::AddRenderer(
+            g,
+            Tongue(length * layers[i].length, radius * layers[i].radius, length * 0.18f * layers[i].length),
+            *layers[i].mat);
+        r->castShadows = false;
+        auto* flicker = g->AddComponent<FlameFlicker>();
+        flicker->phase = 0.37f * static_cast<float>(i);
+        flicker->lengthAmount = 0.12f + 0.04f * static_cast<float>(i);
+    }
+    // Licks: short tongues leaning out of the body of the flame.
+    for (int i = 0; i < 4; ++i) {
+        const float az = 90.0f * static_cast<float>(i) + 45.0f;
+        GameObject* g =
+            kit::Child(parent, "FlameLick", {0, length * (0.18f + 0.1f * (i % 2)), 0}, {0, az, 22.0f});
+        auto* r = kit::AddRenderer(g, Tongue(length * 0.45f, radius * 0.45f, length * 0.08f),
+                                   i % 2 ? middle : outer);
+        r->castShadows = false;
+        auto* flicker = g->AddComponent<FlameFlicker>();
+        flicker->phase = 1.1f + 0.53f * static_cast<float>(i);
+        flicker->lengthAmount = 0.25f;
+        flicker->speed = 1.3f;
+    }
+}
+
+// A claw's finger along +z from its joint: thick at the base, curving toward the claw's middle
+// (`inward` +1 or -1 along x) and tapering to a hooked point.
+std::shared_ptr<Mesh> ClawFinger(float inward, float length, float radius) {
+    auto mesh = std::make_shared<Mesh>("ClawFinger");
+    kit::AddPart(*mesh, *Mesh::Capsule(radius, length, 16, 6), {0, 0, length * 0.5f}, {90, 0, 0});
+    for (Vector3& v : mesh->vertices) {
+        const float u = Mathf::Clamp01(v.z / length);
+        const float taper = 1.0f - 0.78f * u * u;
+        v.x = v.x * taper + inward * 2.0f * radius * u * u;
+        v.y = v.y * taper;
+    }
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
 }
 
 GameObject* Part(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh,
@@ -158,6 +238,7 @@ void BuildBomb(GameObject* root, Obstacle* o) {
     Part(body, "Fuse", Mesh::Cylinder(0.025f, 0.25f, 8), p.carrot, {0.05f, 1.02f, 0}, {0, 0, -20});
     GameObject* spark = kit::Child(body, "FuseSpark", {0.1f, 1.14f, 0});
     Fire(spark, 0.09f, 1.2f, 0.35f, 40.0f, 35.0f);
+    AddFlameShape(spark, 0.22f, 0.06f);
     FloorCapsule(body, 0.44f, 0.84f);
 
     auto* anim = root->AddComponent<Animator>();
@@ -215,7 +296,9 @@ void BuildFlamethrower(GameObject* root, Obstacle* o) {
     Part(nozzle, "Barrel", Mesh::Cylinder(0.08f, 0.35f, 16), p.metal, {0, 0, 0.12f}, {90, 0, 0});
     // The flame sprays along +z (the emitter's up axis turned forward) and is itself the cutting volume.
     GameObject* flame = kit::Child(nozzle, "Flame", {0, 0, 0.3f}, {90, 0, 0});
-    Fire(flame, 0.35f, 4.5f, 0.45f, 90.0f, 12.0f);
+    Fire(flame, 0.3f, 4.5f, 0.4f, 70.0f, 12.0f);
+    // The tongue of fire over the cutting volume; the particles are its sparks and licks.
+    AddFlameShape(flame, 2.1f, 0.34f);
     BoxCollider* hot = Box(flame, {0, 1.0f, 0}, {0.5f, 2.0f, 0.5f});
     hot->isTrigger = true;
     Box(root, {0, 0.2f, 0}, {0.62f, 0.42f, 0.62f});
@@ -293,13 +376,29 @@ void BuildCrabHand(GameObject* root, Obstacle* o) {
     Part(arm, "Shoulder", Mesh::Ellipsoid({0.3f, 0.25f, 0.3f}, 20, 12), p.crab);
     Part(arm, "Forearm", Mesh::Capsule(0.14f, 0.8f, 16, 6), p.crab, {0, 0, 0.4f}, {90, 0, 0});
     GameObject* claw = kit::Child(arm, "Claw", {0, 0, 0.85f});
-    Part(claw, "Palm", Mesh::Ellipsoid({0.24f, 0.16f, 0.22f}, 18, 10), p.crab);
+    // A big swollen hand, then two curved fingers with dark tips and teeth along their inner edges.
+    Part(claw, "Palm", Mesh::Ellipsoid({0.34f, 0.25f, 0.36f}, 20, 12), p.crab, {0, 0, -0.02f});
+    static const auto tipMat =
+        kit::Mat("ClawTip", {0.18f, 0.08f, 0.06f}, TextureKind::None, Color::white(), 4, 0.7f);
+    static const auto toothMat = kit::Mat("ClawTooth", {1.0f, 0.88f, 0.75f});
     GameObject* pincers[2];
     for (int side = 0; side < 2; ++side) {
+        const float inward = side == 0 ? 1.0f : -1.0f;
         GameObject* pincer =
-            kit::Child(claw, side == 0 ? "PincerL" : "PincerR", {side == 0 ? -0.1f : 0.1f, 0, 0.12f},
+            kit::Child(claw, side == 0 ? "PincerL" : "PincerR", {side == 0 ? -0.16f : 0.16f, 0, 0.12f},
                        {0, side == 0 ? -24.0f : 24.0f, 0});
-        Part(pincer, "Finger", Mesh::Cone(0.1f, 0.55f, 12), p.crab, {0, 0, 0.27f}, {90, 0, 0});
+        const float length = side == 0 ? 0.58f : 0.5f;  // the moving finger a little shorter
+        constexpr float kFinger = 0.14f;
+        Part(pincer, "Finger", ClawFinger(inward, length, kFinger), p.crab);
+        Part(pincer, "Tip", Mesh::Cone(0.04f, 0.13f, 8), tipMat, {inward * 2.0f * kFinger, 0, length - 0.03f},
+             {90, 0, -inward * 45.0f});
+        for (int t = 0; t < 3; ++t) {
+            const float z = 0.18f + 0.12f * static_cast<float>(t);
+            const float u = z / length;
+            Part(pincer, "Tooth", Mesh::Cone(0.035f, 0.08f, 6), toothMat,
+                 {inward * (kFinger * (1.0f - 0.78f * u * u) + 2.0f * kFinger * u * u), 0, z},
+                 {0, 0, -inward * 90.0f});
+        }
         Box(pincer, {0, -0.1f, 0.27f}, {0.2f, 0.36f, 0.55f});
         pincers[side] = pincer;
     }

@@ -1,6 +1,10 @@
 #include "game/core/game_manager.h"
 
+#include "engine/audio/audio.h"
 #include "engine/prefs/prefs.h"
+#include "engine/scene/time.h"
+#include "game/core/levels_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/ui/menu_manager.h"
 #include "game/utils/coroutine_utils.h"
 
@@ -34,6 +38,7 @@ void GameManager::GameOver() {
 
 void GameManager::DelayedGameOverUI() {
     if (MenuManager* menus = MenuManager::instance()) menus->TogglePanel(PanelType::GameOver, true);
+    GameSounds::LevelLost();
 }
 
 void GameManager::GameFinished(float levelMenuDelay) {
@@ -54,5 +59,42 @@ void GameManager::PlayNextLevel() {
     rt->scheduler().KillAll();
     rt->scenes().LoadScene(mainSceneId);
 }
+
+bool GameManager::CanPause() const {
+    if (paused_) return false;
+    if (gameState_ != GameState::Started && gameState_ != GameState::NotStarted) return false;
+    // Looked up once, without the singleton's lookup: a scene without levels needs none.
+    if (!levelsLookedUp_) {
+        levels_ = FindObjectOfType<LevelsManager>();
+        levelsLookedUp_ = true;
+    }
+    const LevelsManager* levels = levels_.get();
+    return !(levels && levels->finished());
+}
+
+bool GameManager::Pause() {
+    if (!CanPause()) return false;
+    paused_ = true;
+    timeScaleBeforePause_ = Time::timeScale();
+    Time::SetTimeScale(0.0f);
+    Runtime::Current()->Service<Audio>().SetPaused(true);
+    return true;
+}
+
+void GameManager::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    Time::SetTimeScale(timeScaleBeforePause_);
+    Runtime::Current()->Service<Audio>().SetPaused(false);
+}
+
+void GameManager::RestartLevel() {
+    // Only from a pause, so only a level still being played: an ended one goes on as it ended.
+    if (!paused_) return;
+    Resume();
+    PlayNextLevel();
+}
+
+void GameManager::OnDestroy() { Resume(); }
 
 }  // namespace pulpline

@@ -8,10 +8,13 @@
 // object, set its fields, then activate it, so creation sees the scene's values.
 #pragma once
 
+#include "engine/object/ref.h"
 #include "game/core/game_state.h"
 #include "game/core/mono_singleton.h"
 
 namespace pulpline {
+
+class LevelsManager;
 
 class GameManager : public Cloneable<GameManager, MonoSingleton<GameManager>> {
   public:
@@ -38,10 +41,31 @@ class GameManager : public Cloneable<GameManager, MonoSingleton<GameManager>> {
     // Stops every frame task and reloads scene mainSceneId.
     void PlayNextLevel();
 
+    // Pause, on top of the states: game time stands still (time scale 0, so no fixed step, timed call,
+    // task wait, tween, particle or animation advances), the player takes no steering and gameplay
+    // sounds hold. Only a level still counting down or being played pauses: one that has ended (won,
+    // lost, or a gift opened) stays ended. False when refused.
+    bool Pause();
+    // Time runs again from where it stood; ignored when not paused.
+    void Resume();
+    bool paused() const { return paused_; }
+    bool CanPause() const;
+    // From a pause: plays the level again from its start (time runs again, the main scene reloads).
+    // Nothing is saved, so the stored level, the one being played, is the one that loads. Ignored
+    // when not paused.
+    void RestartLevel();
+
+    // A scene unloaded while paused leaves time running.
+    void OnDestroy() override;
+
   private:
     void DelayedGameOverUI();
 
     GameState gameState_ = GameState::NotStarted;
+    bool paused_ = false;
+    float timeScaleBeforePause_ = 1.0f;
+    mutable Ref<LevelsManager> levels_;
+    mutable bool levelsLookedUp_ = false;
 };
 
 }  // namespace pulpline

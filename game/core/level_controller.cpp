@@ -8,6 +8,7 @@
 #include "game/core/levels_manager.h"
 #include "game/core/theme_manager.h"
 #include "game/effects/effects_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/obstacle.h"
@@ -22,7 +23,8 @@ void LevelController::Start() {
         camera->UpdateCameraForLevel(cameraLevelConfig, mainLightIntensity);
 
     std::shared_ptr<Material> ropeMaterial, floorMaterial;
-    if (ThemeManager* themes = ThemeManager::instance()) themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
+    if (ThemeManager* themes = ThemeManager::instance())
+        themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
     if (floorMesh) floorMesh->sharedMaterial = floorMaterial;
     if (ropeMesh) ropeMesh->sharedMaterial = ropeMaterial;
     if (gearRopeMesh) gearRopeMesh->sharedMaterial = ropeMaterial;
@@ -61,6 +63,7 @@ void LevelController::OnSqueezeFruit(int fruitID) {
 
 void LevelController::LevelCompleted() {
     SetFireworks();
+    GameSounds::LevelWon();
     if (!isGiftLevel)
         if (GameManager* game = GameManager::instance()) game->GameFinished(levelEndDelay);
     StopAllProcesses();

@@ -206,6 +206,144 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
     if (level.gift && gifts == 0) r.Problem("fruits", "exactly one Gift in a gift level", "none");
 }
 
+// A path point counts as reached within 1 unit of the character (in 3D): the path lies on the floor,
+// at the character's height give or take this much.
+constexpr float kPathHeightTolerance = 0.5f;
+// A trigger volume's sides, in world units.
+constexpr float kMinTriggerSize = 0.1f, kMaxTriggerSize = 100.0f;
+
+bool ParseArrowKind(std::string_view name, TutorialArrowKind& out) {
+    for (size_t i = 0; i < kTutorialArrowKindNames.size(); ++i)
+        if (kTutorialArrowKindNames[i] == name) {
+            out = static_cast<TutorialArrowKind>(i);
+            return true;
+        }
+    return false;
+}
+
+std::string RangeText(const char* axis, float centre, float size) {
+    return std::string(axis) + " " + Short(centre - size / 2.0f) + " to " + Short(centre + size / 2.0f);
+}
+
+// The volume that reveals the next arrow: a box the character can walk into.
+void ReadTrigger(LevelFileReader& r, const json& v, const std::string& path, const LevelData& level,
+                 bool boundsOk, TutorialTriggerData& out) {
+    if (!r.Object(v, path, {"position", "size"})) return;
+    bool ok = r.Vector(v, path, "position", true, out.position);
+    const std::string sizeAt = LevelFileReader::Join(path, "size");
+    const char* expected = "three numbers [x, y, z], the volume's sides";
+    if (const json* size = r.Field(v, path, "size", true, expected)) {
+        if (!size->is_array() || size->size() != 3) {
+            r.Problem(sizeAt, expected, LevelFileReader::Describe(*size));
+            ok = false;
+        } else {
+            float c[3] = {};
+            for (size_t i = 0; i < 3; ++i)
+                ok = r.NumberValue((*size)[i], LevelFileReader::Index(sizeAt, i), kMinTriggerSize,
+                                   kMaxTriggerSize, c[i]) &&
+                     ok;
+            out.size = {c[0], c[1], c[2]};
+        }
+    } else {
+        ok = false;
+    }
+    if (!ok || !boundsOk) return;
+    const std::array<float, 6>& b = level.bounds;
+    const Vector3 p = out.position, s = out.size;
+    if (p.x - s.x / 2 > b[1] || p.x + s.x / 2 < b[0] || p.z - s.z / 2 > b[5] || p.z + s.z / 2 < b[4])
+        r.Problem(path, "a volume overlapping player.bounds (" + BoundsText(b) + ")",
+                  RangeText("x", p.x, s.x) + ", " + RangeText("z", p.z, s.z));
+    if (p.y - s.y / 2 > b[2] || p.y + s.y / 2 < b[2])
+        r.Problem(path, "a volume reaching the character's height (y " + Short(b[2]) + ")",
+                  RangeText("y", p.y, s.y));
+}
+
+void ReadArrow(LevelFileReader& r, const json& v, const std::string& path, bool last, const LevelData& level,
+               bool boundsOk, TutorialArrowData& out) {
+    if (!r.Object(v, path, {"type", "position", "rotation", "scale", "trigger"})) return;
+    const std::string expected =
+        "an arrow kind (" +
+        KindList(kTutorialArrowKindNames.data(), static_cast<int>(kTutorialArrowKindNames.size())) + ")";
+    if (const json* type = r.Field(v, path, "type", true, expected))
+        if (!type->is_string() || !ParseArrowKind(type->get_ref<const std::string&>(), out.type))
+            r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
+    r.Vector(v, path, "position", true, out.position);
+    if (v.contains("rotation")) r.Vector(v, path, "rotation", false, out.rotation);
+    if (v.contains("scale")) r.Number(v, path, "scale", false, 0.1f, 5.0f, out.scale);
+    const std::string triggerAt = LevelFileReader::Join(path, "trigger");
+    const json* trigger = r.Field(v, path, "trigger", false, "");
+    // Each volume reveals one more arrow: one volume for every arrow after the first.
+    if (!trigger && !last) {
+        r.Problem(triggerAt, "the volume that reveals the next arrow, an object with position and size",
+                  "nothing");
+    } else if (trigger && last) {
+        r.Problem(triggerAt, "no volume on the last arrow (no arrow follows it)",
+                  LevelFileReader::Describe(*trigger));
+    } else if (trigger) {
+        out.trigger.emplace();
+        ReadTrigger(r, *trigger, triggerAt, level, boundsOk, *out.trigger);
+    }
+}
+
+// The tutorial guides: a ground path the character walks along point by point, step arrows with the
+// volumes that reveal them one after another, or both.
+void ReadTutorial(LevelFileReader& r, const json& v, LevelData& level, bool boundsOk,
+                  const std::vector<Element>& elements) {
+    if (!r.Object(v, "tutorial", {"path", "arrows"})) return;
+    TutorialData& out = level.tutorial.emplace();
+    const json* path = r.Field(v, "tutorial", "path", false, "");
+    const json* arrows = r.Field(v, "tutorial", "arrows", false, "");
+    if (!path && !arrows) r.Problem("tutorial", "a path, arrows or both", "neither");
+    const std::array<float, 6>& b = level.bounds;
+
+    if (path) {
+        const std::string expected = "an array of 1 to " + std::to_string(kMaxTutorialPathPoints) + " points";
+        if (!path->is_array() || path->empty() || path->size() > kMaxTutorialPathPoints) {
+            r.Problem("tutorial.path", expected, LevelFileReader::Describe(*path));
+        } else {
+            for (size_t i = 0; i < path->size(); ++i) {
+                const std::string at = LevelFileReader::Index("tutorial.path", i);
+                Vector3 p;
+                if (!r.VectorValue((*path)[i], at, p)) continue;
+                out.path.push_back(p);
+                if (!boundsOk) continue;
+                // A point the character cannot reach would hold the path there for ever.
+                if (p.x < b[0] || p.x > b[1] || p.z < b[4] || p.z > b[5])
+                    r.Problem(at, "a point inside player.bounds (" + BoundsText(b) + ")",
+                              "x " + Short(p.x) + ", z " + Short(p.z));
+                if (std::fabs(p.y - b[2]) > kPathHeightTolerance)
+                    r.Problem(at,
+                              "a point at the character's height (y " + Short(b[2]) + ", give or take " +
+                                  Short(kPathHeightTolerance) + ")",
+                              "y " + Short(p.y));
+                // The path runs on free floor, never across a fruit or into a hazard. Past the listing
+                // limit the rest is only "at least" counted, so a pile of elements costs no more.
+                for (const Element& e : elements) {
+                    if (r.problemCount() > kMaxProblemsPerFile) break;
+                    const float d = std::hypot(p.x - e.circle.x, p.z - e.circle.z);
+                    if (d < e.circle.radius)
+                        r.Problem(at,
+                                  "a point outside " + e.path + "'s footprint (radius " +
+                                      Short(e.circle.radius) + ")",
+                                  Short(d) + " from its centre");
+                }
+            }
+        }
+    }
+
+    if (arrows) {
+        const std::string expected = "an array of 1 to " + std::to_string(kMaxTutorialArrows) + " arrows";
+        if (!arrows->is_array() || arrows->empty() || arrows->size() > kMaxTutorialArrows) {
+            r.Problem("tutorial.arrows", expected, LevelFileReader::Describe(*arrows));
+        } else {
+            out.arrows.resize(arrows->size());
+            for (size_t i = 0; i < arrows->size(); ++i)
+                ReadArrow(r, (*arrows)[i], LevelFileReader::Index("tutorial.arrows", i),
+                          i + 1 == arrows->size(), level, boundsOk, out.arrows[i]);
+        }
+    }
+}
+
 }  // namespace
 
 Footprint FruitFootprint(FruitType type) {
@@ -266,7 +404,7 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     }
     r.Object(root, "",
              {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
-              "camera", "player", "spool", "fireworks", "fruits", "obstacles"});
+              "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
 
     const int maxInt = std::numeric_limits<int>::max();
     r.Int(root, "", "id", true, 0, maxInt, out.id);
@@ -361,6 +499,9 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
                 elements.push_back({PlacedFootprint(out.obstacles[i]), path, false});
         }
     }
+
+    if (const json* tutorial = r.Field(root, "", "tutorial", false, ""))
+        ReadTutorial(r, *tutorial, out, boundsOk, elements);
 
     CheckLayout(r, out, boundsOk, playerOk, elements, fruitOk);
     r.Finish();

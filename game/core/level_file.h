@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,35 @@ struct ObstaclePlacementData {
     float scale = 1.0f;
 };
 
+// A level's tutorial guides. The step arrows' kinds are named as the game's arrow types are (the
+// content maps one onto the other); this module keeps to plain records.
+enum class TutorialArrowKind { Straight = 0, Rotate = 1 };
+inline constexpr std::array<std::string_view, 2> kTutorialArrowKindNames = {"Straight", "Rotate"};
+
+// Path points and arrows a level may hold at most.
+inline constexpr size_t kMaxTutorialPathPoints = 64;
+inline constexpr size_t kMaxTutorialArrows = 16;
+
+// A trigger volume: an axis-aligned box, centre and full size in world units.
+struct TutorialTriggerData {
+    Vector3 position;
+    Vector3 size;
+};
+
+struct TutorialArrowData {
+    TutorialArrowKind type = TutorialArrowKind::Straight;
+    Vector3 position;  // on the floor; the arrow points along its local +z
+    Vector3 rotation;  // Euler degrees
+    float scale = 1.0f;
+    // The volume whose entry reveals the next arrow; every arrow but the last has one.
+    std::optional<TutorialTriggerData> trigger;
+};
+
+struct TutorialData {
+    std::vector<Vector3> path;  // the ground path's points, in walking order
+    std::vector<TutorialArrowData> arrows;
+};
+
 struct LevelData {
     std::string file;  // the label problems were reported under (the file's path)
     int id = -1;       // -1 until read
@@ -61,6 +91,7 @@ struct LevelData {
     std::vector<PlacementData> fireworks;
     std::vector<FruitPlacementData> fruits;
     std::vector<ObstaclePlacementData> obstacles;
+    std::optional<TutorialData> tutorial;
 };
 
 // Parses and validates one level file's text. `fileLabel` starts every problem line. Returns true

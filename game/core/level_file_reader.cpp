@@ -450,18 +450,19 @@ bool LevelFileReader::String(const json& obj, const std::string& path, std::stri
 
 bool LevelFileReader::Vector(const json& obj, const std::string& path, std::string_view key, bool required,
                              Vector3& out) {
-    const char* expected = "three numbers [x, y, z]";
-    const json* v = Field(obj, path, key, required, expected);
-    if (!v) return false;
-    const std::string at = Join(path, key);
-    if (!v->is_array() || v->size() != 3) {
-        Problem(at, expected, Describe(*v));
+    const json* v = Field(obj, path, key, required, "three numbers [x, y, z]");
+    return v && VectorValue(*v, Join(path, key), out);
+}
+
+bool LevelFileReader::VectorValue(const json& v, const std::string& path, Vector3& out) {
+    if (!v.is_array() || v.size() != 3) {
+        Problem(path, "three numbers [x, y, z]", Describe(v));
         return false;
     }
     float c[3] = {};
     bool ok = true;
     for (size_t i = 0; i < 3; ++i)
-        ok = NumberValue((*v)[i], Index(at, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
+        ok = NumberValue(v[i], Index(path, i), -kMaxCoordinate, kMaxCoordinate, c[i]) && ok;
     if (ok) out = {c[0], c[1], c[2]};
     return ok;
 }

@@ -61,6 +61,8 @@ class LevelFileReader {
     bool IntValue(const nlohmann::json& v, const std::string& path, long long min, long long max, int& out);
     bool NumberValue(const nlohmann::json& v, const std::string& path, float min, float max, float& out);
     bool ColourValue(const nlohmann::json& v, const std::string& path, Color& out);
+    // Three numbers [x, y, z], each within kMaxCoordinate.
+    bool VectorValue(const nlohmann::json& v, const std::string& path, Vector3& out);
 
     const std::string& label() const { return label_; }
 

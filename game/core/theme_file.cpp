@@ -10,6 +10,26 @@ namespace pulpline {
 
 using nlohmann::json;
 
+namespace {
+
+// Two colours ["#rrggbb", "#rrggbb"]; true when both were read.
+bool ColourPair(LevelFileReader& r, const json& obj, const std::string& path, std::string_view key,
+                bool required, std::array<Color, 2>& out) {
+    const char* pair = "two colours [\"#rrggbb\", \"#rrggbb\"]";
+    const json* v = r.Field(obj, path, key, required, pair);
+    if (!v) return false;
+    const std::string at = LevelFileReader::Join(path, key);
+    if (!v->is_array() || v->size() != 2) {
+        r.Problem(at, pair, LevelFileReader::Describe(*v));
+        return false;
+    }
+    bool ok = true;
+    for (size_t k = 0; k < 2; ++k) ok = r.ColourValue((*v)[k], LevelFileReader::Index(at, k), out[k]) && ok;
+    return ok;
+}
+
+}  // namespace
+
 bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vector<ThemeData>& out,
                  std::vector<std::string>& errors) {
     out.clear();
@@ -45,7 +65,7 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             const json& v = (*themes)[i];
             const std::string path = LevelFileReader::Index("themes", i);
             ThemeData theme;
-            if (!r.Object(v, path, {"id", "name", "floor", "rope", "background", "light"})) {
+            if (!r.Object(v, path, {"id", "name", "floor", "rope", "background", "light", "decorations"})) {
                 idsKnown = false;
                 continue;
             }
@@ -59,19 +79,21 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
                 idsKnown = false;
             }
             r.String(v, path, "name", false, 80, theme.name);
-            const char* pair = "two colours [\"#rrggbb\", \"#rrggbb\"]";
-            if (const json* floor = r.Field(v, path, "floor", true, pair)) {
-                const std::string at = LevelFileReader::Join(path, "floor");
-                if (!floor->is_array() || floor->size() != 2)
-                    r.Problem(at, pair, LevelFileReader::Describe(*floor));
-                else
-                    for (size_t k = 0; k < 2; ++k)
-                        r.ColourValue((*floor)[k], LevelFileReader::Index(at, k), theme.floor[k]);
-            }
+            ColourPair(r, v, path, "floor", true, theme.floor);
             r.Colour(v, path, "rope", true, theme.rope);
             Color c;
             if (r.Colour(v, path, "background", false, c)) theme.background = c;
             if (r.Colour(v, path, "light", false, c)) theme.light = c;
+            if (const json* decorations = r.Field(v, path, "decorations", false, "")) {
+                const std::string at = LevelFileReader::Join(path, "decorations");
+                if (r.Object(*decorations, at, {"strip", "tree", "mat"})) {
+                    std::array<Color, 2> strip{};
+                    if (ColourPair(r, *decorations, at, "strip", false, strip))
+                        theme.decorations.strip = strip;
+                    r.Bool(*decorations, at, "tree", false, theme.decorations.tree);
+                    if (r.Colour(*decorations, at, "mat", false, c)) theme.decorations.mat = c;
+                }
+            }
             out.push_back(theme);
         }
     }

@@ -16,6 +16,13 @@ namespace pulpline {
 
 inline constexpr int kThemeFormatVersion = 1;
 
+// Decorations round the play area of a theme's levels; each is left out unless the theme names it.
+struct ThemeDecorations {
+    std::optional<std::array<Color, 2>> strip;  // a band beyond the far edge, its two colours scrolling
+    bool tree = false;                          // a tree with blinking lights beside the play area
+    std::optional<Color> mat;                   // a round mat under the start that grows while stood on
+};
+
 struct ThemeData {
     int id = 0;
     std::string name;
@@ -23,6 +30,7 @@ struct ThemeData {
     Color rope;                       // the rope's default colour
     std::optional<Color> background;  // the camera's clear colour; the scene's own when absent
     std::optional<Color> light;       // the main light's colour; white when absent
+    ThemeDecorations decorations;
 };
 
 // Parses and validates the themes file's text: at least one theme, ids unique, a theme of id 0.

@@ -4,6 +4,7 @@
 #include "engine/random/random.h"
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
+#include "game/effects/game_sounds.h"
 
 namespace pulpline {
 
@@ -22,6 +23,7 @@ void CrabHandController::Update() {
         cutTimer = 0.0f;
         randomCutTime = Random::Range(kMinCutTime, kMaxCutTime);
         if (Animator* a = anim.get()) a->SetTrigger(HASH_ATTACK);
+        GameSounds::CrabStrike();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "game/elements/fruit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/math/mathf.h"
@@ -12,6 +14,8 @@
 #include "engine/scene/time.h"
 #include "game/core/effect_type.h"
 #include "game/effects/effects_manager.h"
+#include "game/effects/game_juice.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit_explosions_manager.h"
 #include "game/elements/fruit_particle_effect.h"
@@ -23,7 +27,10 @@ namespace pulpline {
 
 namespace {
 constexpr float kAfterBurstDelay = 0.15f;  // seconds between the burst and its splash / pop-up
-}
+// Over the last stretch of a squeeze the fruit swells before it breaks: a scale pop of its mesh.
+constexpr float kPopFrom = 0.8f;    // squeeze progress where the swell begins
+constexpr float kPopScale = 0.25f;  // extra scale at the burst
+}  // namespace
 
 void Fruit::Start() {
     fruitRigidBody = GetComponent<Rigidbody>();
@@ -33,6 +40,15 @@ void Fruit::Start() {
     if (SkinnedMeshRenderer* r = fruitSkinnedMeshRenderer.get()) {
         r->SetBlendShapeWeight(0, normalShapeKeyValue);
         r->material()->SetColor("_BaseColor", normalTargetColor);
+    }
+    // How big the fruit sounds: the reach of its collider ring on the floor, at scale 1.
+    if (const Transform* holder = collider.get()) {
+        float reach = 0.0f;
+        for (int i = 0; i < holder->childCount(); ++i) {
+            const Vector3 p = holder->GetChild(i)->localPosition();
+            reach = std::max(reach, std::sqrt(p.x * p.x + p.z * p.z));
+        }
+        if (reach > 0.0f) outlineRadius_ = reach;
     }
 }
 
@@ -64,12 +80,17 @@ void Fruit::SqueezeFruit(const std::vector<int32_t>& colliderChildList, float ro
                        (squeezeDurationMaxMultiplier - squeezeDurationMinMultiplier) * stretch;
     totalSqueezeTime += Time::deltaTime() * rate;
     const float t = squeezeProgress();
+    GameSounds::FruitSqueezed(t);
 
     if (Transform* holder = collider.get())
         holder->SetLocalScale(Vector3::one() + (Vector3::one() * squeezedScale - Vector3::one()) * t);
     renderer->SetBlendShapeWeight(0, squeezeShapeKeyValue * t);
     renderer->material()->SetColor("_BaseColor",
                                    Color::LerpUnclamped(normalTargetColor, squeezeTargetColor, t));
+    if (Transform* mesh = meshHolderTr.get(); mesh && !isGift) {
+        const float k = Mathf::Clamp01((t - kPopFrom) / std::max(explosionPercentage - kPopFrom, 1e-3f));
+        mesh->SetLocalScale(Vector3::one() * (1.0f + kPopScale * k * k));
+    }
 
     if (Transform* mesh = meshHolderTr.get()) {
         if (!hasMeshRest) {
@@ -88,6 +109,8 @@ void Fruit::SqueezeFruit(const std::vector<int32_t>& colliderChildList, float ro
 void Fruit::Burst() {
     didSqueeze = true;
     const Vector3 p = transform()->position();
+    GameSounds::FruitBurst(outlineRadius_ * fruitScale, isGift);
+    GameJuice::FruitBurst(p);
     const Vector3 e{p.x, p.y + splashEffect_Y_Offset, p.z};
 
     EffectsManager* effects = EffectsManager::instance();
@@ -145,6 +168,7 @@ void Fruit::ResetAndReturnFruitToPool() {
         r->material()->SetColor("_BaseColor", normalTargetColor);
     }
     transform()->SetLocalScale(Vector3::one());
+    if (Transform* mesh = meshHolderTr.get()) mesh->SetLocalScale(Vector3::one());
     gameObject()->SetActive(false);
     didSqueeze = false;
 }
@@ -172,6 +196,11 @@ Task Fruit::ShakeTask(Ref<Fruit> fruit, Ref<Transform> target, float startIntens
         if (!(f->totalSqueezeTime < duration)) {
             t->SetPosition(rest);
             co_return;
+        }
+        // No game time passes (a pause): the mesh holds still, and no random number is drawn.
+        if (Time::deltaTime() <= 0.0f) {
+            co_await NextFrame{};
+            continue;
         }
         const float x = Random::Range(-1.0f, 1.0f);
         const float y = Random::Range(-1.0f, 1.0f);

@@ -18,8 +18,8 @@
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
-#include "game/elements/element_records.h"
 #include "game/core/level_controller.h"
+#include "game/elements/element_records.h"
 
 namespace pulpline {
 
@@ -89,6 +89,7 @@ class Fruit : public Cloneable<Fruit> {
     float fruitScale = 1.0f;
     float explosionPercentage = 0.95f;
     bool hasMeshRest = false;
+    float outlineRadius_ = 0.55f;  // world units at scale 1, from the collider ring
     Vector3 meshRestLocalPosition;
 };
 

@@ -8,6 +8,7 @@
 #include "game/core/effect_type.h"
 #include "game/core/game_manager.h"
 #include "game/effects/effects_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/bomb_controller.h"
 #include "game/elements/crab_hand_controller.h"
 #include "game/elements/scissors_controller.h"
@@ -21,6 +22,25 @@ void Obstacle::Update() {
     if (didStop) return;
     const GameManager* gm = gameManager.get();
     if (gm && gm->gameState() == GameState::GameFinished) StopObstacle();
+    if (!didStop && gm && gm->gameState() == GameState::Started) ReportRunning();
+}
+
+void Obstacle::ReportRunning() const {
+    // The parts that make the running sounds: a burning fuse or flame, a spinning blade.
+    switch (obstacleType) {
+        case ObstacleType::Bomb:
+        case ObstacleType::Flamethrower:
+            if (const GameObject* flame = flameFXHolder.get(); flame && flame->activeInHierarchy())
+                GameSounds::ObstacleRunning(obstacleType);
+            break;
+        case ObstacleType::Cutter:
+        case ObstacleType::SpikeRotator:
+            if (const SpinObj* spinner = objSpinner.get(); spinner && spinner->doSpin)
+                GameSounds::ObstacleRunning(obstacleType);
+            break;
+        default:
+            break;
+    }
 }
 
 void Obstacle::InitObstacle(Vector3 obstaclePosition, Vector3 obstacleRotation, float scaleMultiplier,
@@ -35,6 +55,7 @@ void Obstacle::InitObstacle(Vector3 obstaclePosition, Vector3 obstacleRotation, 
 }
 
 void Obstacle::OnRopeCollision() {
+    GameSounds::ObstacleReaction(obstacleType);
     switch (obstacleType) {
         case ObstacleType::Bomb:
             if (EffectsManager* effects = EffectsManager::instance())

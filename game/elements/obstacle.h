@@ -8,8 +8,8 @@
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
 #include "engine/tasks/task.h"
-#include "game/core/obstacle_type.h"
 #include "game/core/level_controller.h"
+#include "game/core/obstacle_type.h"
 
 namespace pulpline {
 
@@ -44,6 +44,8 @@ class Obstacle : public Cloneable<Obstacle> {
     const Ref<LevelController>& levelController() const { return _levelController; }
 
   private:
+    // Tells the sounds that this obstacle's fuse, flame or blade runs this frame.
+    void ReportRunning() const;
     static Task OnStopSlideTask(Ref<Obstacle> obstacle);
 
     Ref<LevelController> _levelController;

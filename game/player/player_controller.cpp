@@ -14,6 +14,7 @@
 #include "engine/scene/time.h"
 #include "engine/ui/floating_joystick.h"
 #include "game/core/game_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/spin_obj.h"
@@ -24,9 +25,10 @@ namespace pulpline {
 
 namespace {
 
+// A paused game takes no steering and moves nothing.
 bool InPlay() {
     const GameManager* game = GameManager::instance();
-    return game && game->gameState() == GameState::Started;
+    return game && game->gameState() == GameState::Started && !game->paused();
 }
 
 }  // namespace
@@ -39,10 +41,13 @@ void PlayerController::Start() {
 }
 
 void PlayerController::Update() {
+    squeezing_ = false;
+    payOutSpeed_ = 0.0f;
     if (!InPlay()) return;
     UpdateDirection();
     UpdateRopeLength();
     UpdateAnimations();
+    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_);
 }
 
 void PlayerController::FixedUpdate() {
@@ -107,7 +112,8 @@ void PlayerController::MoveWithPhysics() {
     const Quaternion current = t->rotation();
     Quaternion target = current;
     if (moveDir.sqrMagnitude() > 0.0f) {
-        const Vector3 ahead = clamped + moveDir * frontViewDist - clamped;
+        // Looking from the new position toward the point frontViewDist ahead along moveDir.
+        const Vector3 ahead = moveDir * frontViewDist;
         if (ahead.sqrMagnitude() > 0.0f) target = Quaternion::LookRotation(ahead, Vector3::up());
     }
     const float maxTurn = rotationSpeed * step;
@@ -157,7 +163,8 @@ void PlayerController::InitPlayer(float _maxRopeLength, std::shared_ptr<Material
     if (Rope* r = rope.get()) {
         r->maxLength = std::max(r->maxLength, maxRopeLength);
         if (r->built())
-            r->simulation().Reserve(static_cast<int>(std::ceil(maxRopeLength / r->simulation().settings().spacing)) + 4);
+            r->simulation().Reserve(
+                static_cast<int>(std::ceil(maxRopeLength / r->simulation().settings().spacing)) + 4);
     }
     UpdateRopeColor(ropeMat ? ropeMat->color() : normalColor);
 }
@@ -191,10 +198,14 @@ void PlayerController::AdaptRopeLength() {
     const float t = Mathf::Clamp01(Time::deltaTime() * stretchSpeed);
     const float newLength = Mathf::Clamp(rest + (target - rest) * t, minRopeLength, maxRopeLength);
     if (RopeCursor* c = cursor.get()) c->ChangeLength(newLength);
+    const float dt = Time::deltaTime();
+    payOutSpeed_ = dt > 0.0f ? (newLength - rest) / dt : 0.0f;
 
     const float ropeStrain = rest / current;
     lastStrain_ = ropeStrain;
-    if (ropeMat) ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
+    squeezing_ = ropeStrain < squeezeTension;
+    if (ropeMat)
+        ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
     if (ropeStrain < squeezeTension) SqueezeFruits(ropeStrain);
 
     if (SpinObj* gear = baseGear.get()) {
@@ -210,7 +221,8 @@ void PlayerController::SqueezeFruits(float ropeStrain) {
     ElementsManager* elements = elementsManager.get();
     if (!handler || !elements) return;
     for (const auto& [holderId, children] : handler->GetCurrentCollidedObjectsWithParents())
-        if (Fruit* fruit = elements->GetFruitComponentForID(holderId)) fruit->SqueezeFruit(children, ropeStrain);
+        if (Fruit* fruit = elements->GetFruitComponentForID(holderId))
+            fruit->SqueezeFruit(children, ropeStrain);
 }
 
 }  // namespace pulpline

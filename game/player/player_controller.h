@@ -73,6 +73,10 @@ class PlayerController : public Cloneable<PlayerController> {
     Color normalRopeColor() const { return normalColor; }
     // The strain of the last length adaptation (1 before the first).
     float lastRopeStrain() const { return lastStrain_; }
+    // Whether the rope squeezed this frame (its strain below squeezeTension while walking).
+    bool squeezing() const { return squeezing_; }
+    // How fast the rope paid out this frame, rope units per second (negative: it came back).
+    float payOutSpeed() const { return payOutSpeed_; }
 
   private:
     void UpdateDirection();
@@ -93,6 +97,8 @@ class PlayerController : public Cloneable<PlayerController> {
     Color normalColor = Color::white();
     float minRopeLengthChange = 0.01f;
     float lastStrain_ = 1.0f;
+    bool squeezing_ = false;
+    float payOutSpeed_ = 0.0f;
 };
 
 }  // namespace pulpline

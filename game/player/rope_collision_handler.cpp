@@ -11,8 +11,10 @@
 #include "engine/rope/rope_solver.h"
 #include "engine/scene/runtime.h"
 #include "game/core/game_manager.h"
-#include "game/core/text_resources.h"
 #include "game/core/levels_manager.h"
+#include "game/core/text_resources.h"
+#include "game/effects/game_juice.h"
+#include "game/effects/game_sounds.h"
 #include "game/elements/obstacle.h"
 
 namespace pulpline {
@@ -148,6 +150,8 @@ bool RopeCollisionHandler::WorldSpaceCut(Vector3 lineStart, Vector3 lineEnd) {
     }
     if (!cut) return false;
     if (Rope* r = rope.get()) r->RebuildConstraintsFromElements();
+    GameSounds::RopeCut();
+    GameJuice::RopeCut();
     return true;
 }
 

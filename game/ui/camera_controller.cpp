@@ -11,6 +11,7 @@
 #include "engine/ui/text_label.h"
 #include "game/core/game_manager.h"
 #include "game/core/session_manager.h"
+#include "game/effects/game_sounds.h"
 #include "game/ui/menu_manager.h"
 
 namespace pulpline {
@@ -102,6 +103,7 @@ Task CameraController::CountDown() {
     if (hasCountdown) {
         int seconds = waitTime;
         ShowCount(std::to_string(seconds));
+        GameSounds::Countdown(false);
         if (TextLabel* label = countDownText.get()) label->gameObject()->SetActive(true);
         float elapsed = 0.0f, t = 0.0f;
         const float speed = 1.0f / static_cast<float>(std::max(waitTime, 1));
@@ -118,10 +120,12 @@ Task CameraController::CountDown() {
                 --seconds;
                 elapsed = 0.0f;
                 ShowCount(std::to_string(seconds));
+                if (seconds > 0) GameSounds::Countdown(false);
             }
             co_await NextFrame{};
         } while (t < 1.0f);
         ShowCount("GO!");
+        GameSounds::Countdown(true);
     }
     transform()->SetPosition(startEndPos);
     transform()->SetEulerAngles(startEndRot);

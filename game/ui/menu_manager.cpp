@@ -5,9 +5,11 @@
 
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
+#include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
+#include "game/core/game_settings.h"
 #include "game/core/levels_manager.h"
 #include "game/core/text_resources.h"
 
@@ -33,9 +35,21 @@ void MenuManager::Start() {
 }
 
 void MenuManager::Update() {
+    GameManager* game = GameManager::instance();
+    // Escape (or the phone's back key) pauses and resumes too.
+    if (Input::GetKeyDown(KeyCode::Escape) && game) {
+        if (game->paused())
+            ResumeGame();
+        else
+            PauseGame();
+    }
+    // The pause button shows only while pausing would be taken.
+    if (GameObject* button = pauseButton.get()) {
+        const bool show = game && game->CanPause();
+        if (button->activeSelf() != show) button->SetActive(show);
+    }
     if (disabledTutorial || !Input::GetMouseButtonDown(0)) return;
-    const GameManager* game = GameManager::instance();
-    if (game && game->gameState() == GameState::Started) DisableTutorial();
+    if (game && game->gameState() == GameState::Started && !game->paused()) DisableTutorial();
 }
 
 void MenuManager::TogglePanel(PanelType panelType, bool show) {
@@ -154,6 +168,71 @@ void MenuManager::NextLevel() {
 
 void MenuManager::ReplayLevel() {
     if (GameManager* game = GameManager::instance()) game->PlayNextLevel();
+}
+
+void MenuManager::PauseGame() {
+    GameManager* game = GameManager::instance();
+    if (!game || !game->Pause()) return;
+    // The joystick goes with the pause, so no touch steers until play resumes.
+    if (FloatingJoystick* j = floatingJoystick.get()) j->gameObject()->SetActive(false);
+    SetActive(pauseButton, false);
+    SetActive(pausePanel, true);
+}
+
+void MenuManager::ResumeGame() {
+    GameManager* game = GameManager::instance();
+    if (!game || !game->paused()) return;
+    game->Resume();
+    SetActive(settingsPanel, false);
+    SetActive(pausePanel, false);
+    if (FloatingJoystick* j = floatingJoystick.get()) j->gameObject()->SetActive(true);
+}
+
+void MenuManager::RestartLevel() {
+    if (GameManager* game = GameManager::instance()) game->RestartLevel();
+}
+
+void MenuManager::OpenSettings() {
+    // Back to whichever panel opened them.
+    settingsOpenedFrom = {};
+    for (const Ref<GameObject>* from : {&pausePanel, &menuPanel})
+        if (GameObject* g = from->get(); g && g->activeSelf()) {
+            settingsOpenedFrom = *from;
+            g->SetActive(false);
+            break;
+        }
+    RefreshSettingsUI();
+    SetActive(settingsPanel, true);
+}
+
+void MenuManager::CloseSettings() {
+    SetActive(settingsPanel, false);
+    SetActive(settingsOpenedFrom, true);
+    settingsOpenedFrom = {};
+}
+
+void MenuManager::ToggleSound() {
+    GameSettings::SetSoundOn(!GameSettings::SoundOn());
+    RefreshSettingsUI();
+}
+
+void MenuManager::ToggleHaptics() {
+    GameSettings::SetHapticsOn(!GameSettings::HapticsOn());
+    RefreshSettingsUI();
+}
+
+void MenuManager::RefreshSettingsUI() {
+    // A switched-off choice greys its button.
+    auto show = [](const Ref<TextLabel>& label, bool on, const char* onText, const char* offText) {
+        TextLabel* t = label.get();
+        if (!t) return;
+        t->text = on ? onText : offText;
+        if (const Transform* parent = t->transform()->parent())
+            if (Image* button = parent->gameObject()->GetComponent<Image>())
+                button->color = on ? Color::Rgb(90, 150, 240) : Color::Rgb(160, 160, 170);
+    };
+    show(soundText, GameSettings::SoundOn(), "Sound: On", "Sound: Off");
+    show(hapticsText, GameSettings::HapticsOn(), "Haptics: On", "Haptics: Off");
 }
 
 void MenuManager::ToggleFruitCollectPopUp(FruitType) {}

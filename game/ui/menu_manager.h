@@ -4,7 +4,12 @@
 // in the preferences store (TextResources::KEY_GIFT_PROGRESS): each finished panel adds a quarter to the
 // meter; the fourth reads "Collect" and starts the count again.
 //
-// PlayGame, NextLevel and ReplayLevel are the handlers the panels' buttons are bound to.
+// Over the four panels: a pause button on the gameplay panel opens the pause panel (resume, restart
+// the level, settings) while the game is paused; the settings panel (from the pause panel or the menu
+// panel) switches sound and haptics, stored by GameSettings.
+//
+// PlayGame, NextLevel, ReplayLevel and the pause and settings handlers are what the panels' buttons
+// are bound to.
 // A scene-bound singleton registered on creation.
 #pragma once
 
@@ -44,7 +49,12 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<TextLabel> headerText;  // the meter's percentage
     Ref<TextLabel> buttonText;  // "Next" or "Collect"
     Ref<GameObject> tutorialPanel;
-    Ref<TextLabel> levelTMP;  // "Level {0}"
+    Ref<TextLabel> levelTMP;        // "Level {0}"
+    Ref<GameObject> pauseButton;    // on the gameplay panel, shown while the level can pause
+    Ref<GameObject> pausePanel;     // shown while paused
+    Ref<GameObject> settingsPanel;  // over the pause or the menu panel
+    Ref<TextLabel> soundText;       // "Sound: On" / "Sound: Off"
+    Ref<TextLabel> hapticsText;     // "Haptics: On" / "Haptics: Off"
 
     void Init() override;
     void Start() override;
@@ -59,6 +69,13 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void PlayGame();
     void NextLevel();
     void ReplayLevel();
+    void PauseGame();
+    void ResumeGame();
+    void RestartLevel();
+    void OpenSettings();
+    void CloseSettings();
+    void ToggleSound();
+    void ToggleHaptics();
     FloatingJoystick* GetInputJoystick() const { return floatingJoystick.get(); }
     // First collection of a fruit kind: nothing to show in this game.
     void ToggleFruitCollectPopUp(FruitType fruitType);
@@ -73,11 +90,13 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
 
   private:
     void RefreshGamePlayUI();
+    void RefreshSettingsUI();
     Task GiftMeterAnimation(float targetFraction);
     void SetGiftMeter(float fraction);
 
     int giftProgreessCounter = 0;
     bool disabledTutorial = false;
+    Ref<GameObject> settingsOpenedFrom;  // the panel the settings go back to
 };
 
 }  // namespace pulpline

@@ -138,7 +138,14 @@ Task RiseOnceTask(Ref<Transform> t, Vector3 minScale, Vector3 maxScale, float du
 Task ShakeTask(Ref<Transform> t, float startIntensity, float maxIntensity, float duration) {
     const Vector3 rest = t->position();
     float elapsed = 0.0f;
+    bool first = true;
     while (elapsed < duration) {
+        // A frame in which no game time passes (a pause) leaves the shake where it stands.
+        if (!first && Time::deltaTime() <= 0.0f) {
+            co_await NextFrame{};
+            continue;
+        }
+        first = false;
         const float x = Random::Range(-1.0f, 1.0f);
         const float y = Random::Range(-1.0f, 1.0f);
         const float z = Random::Range(-1.0f, 1.0f);

@@ -23,8 +23,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/rope/rope.h"
 #include "engine/scene/runtime.h"
-#include "engine/ui/floating_joystick.h"
 #include "engine/ui/button.h"
+#include "engine/ui/floating_joystick.h"
 #include "engine/ui/ui_layout.h"
 #include "game/content/game_scenes.h"
 #include "game/core/game_manager.h"
@@ -49,6 +49,12 @@ class Thumb : public InputSource {
 
     void Sample(InputState& state, int, float) override {
         if (tap) {
+            // A finger on the joystick comes off before it taps.
+            if (down_) {
+                state.SetPointer(false, base);
+                down_ = false;
+                return;
+            }
             if (!tapping_) {
                 state.SetPointer(true, *tap);
                 tapping_ = true;
@@ -64,6 +70,9 @@ class Thumb : public InputSource {
         state.SetPointer(held, held && down_ ? base + direction * reach : base);
         down_ = held;
     }
+
+    // Whether the thumb is on the screen after the last frame.
+    bool held() const { return down_; }
 
   private:
     bool tapping_ = false;
@@ -90,7 +99,19 @@ class GameHarness {
     Thumb& thumb() { return thumb_; }
     const std::filesystem::path& dataDir() const { return dir_; }
 
-    void Frame() { rt_->Frame(1.0f / 60.0f); }
+    // Called after every frame (tests that watch the run frame by frame).
+    std::function<void()> afterFrame;
+
+    void Frame() {
+        rt_->Frame(1.0f / 60.0f);
+        if (afterFrame) afterFrame();
+    }
+    // The game quits and is launched again on the same data folder (its files kept).
+    void Relaunch() {
+        rt_->Quit();
+        rt_.reset();
+        Start();
+    }
     // Frames until `done` holds (true) or `maxFrames` pass (false).
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -144,9 +165,10 @@ class GameHarness {
         for (Button* b : rt_->scenes().FindObjectsOfType<Button>())
             if (b->gameObject()->name() == objectName) {
                 const Rect r = UiLayout::ScreenRect(*b->gameObject());
+                const bool held = thumb_.held();
                 thumb_.direction = {};
                 thumb_.tap = Vector2{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-                Run(3);
+                Run(held ? 4 : 3);
                 return true;
             }
         return false;
@@ -177,7 +199,8 @@ class GameHarness {
             for (const auto& e : errors) ADD_FAILURE() << e;
         rt_ = std::make_unique<Runtime>();
         rt_->SetPrefs(std::make_unique<Prefs>(dir_ / "prefs.json"));
-        rt_->Service<Analytics>().AddTransport(std::make_unique<JsonLinesTransport>(dir_ / "analytics.jsonl"));
+        rt_->Service<Analytics>().AddTransport(
+            std::make_unique<JsonLinesTransport>(dir_ / "analytics.jsonl"));
         rt_->SetInputSource(&thumb_);
         GamePaths paths{dir_.string(), PULPLINE_ASSET_DIR, levels, themes};
         RegisterGameScenes(rt_->scenes(), paths);

@@ -19,7 +19,7 @@ class FontBakeTest : public ::testing::Test {
         regular = Font::FindSystemFont(false);
         if (regular.empty()) GTEST_SKIP() << "no DejaVu Sans on this machine";
         std::string error;
-        ASSERT_TRUE(font.Load(regular, Font::FindSystemFont(true), error, /*latin1=*/false)) << error;
+        ASSERT_TRUE(font.Load(regular, Font::FindSystemFont(true), error, "", /*latin1=*/false)) << error;
         file = fs::temp_directory_path() / (std::string("pulpline_font_") +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(font.SaveBaked(file.string(), error)) << error;

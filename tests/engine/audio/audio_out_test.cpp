@@ -1,6 +1,8 @@
 // The runner's --audio-out: a headless run writes its mixed sound, as long as the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -50,8 +52,13 @@ TEST_F(AudioOutTest, AHeadlessRunWritesAWavAsLongAsItsGameTime) {
         // 150 frames of 1/60 s: 2.5 s of samples, to the sample.
         EXPECT_EQ(f.samples.size(), 110250u);
         EXPECT_EQ(f.fileSize, 44u + 2u * 110250u);
-        // Nothing plays yet in a run without input: silence, never a clipped sample.
-        for (int16_t s : f.samples) ASSERT_EQ(s, 0);
+        // Silent through the start-up scene (1.1 s); then the level's countdown beeps. Never clipped.
+        const size_t startup = 44100 * 11 / 10;
+        for (size_t i = 0; i < startup; ++i) ASSERT_EQ(f.samples[i], 0) << "sample " << i;
+        int peak = 0;
+        for (int16_t s : f.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 1000) << "the countdown's first beep";
+        EXPECT_LT(peak, 32767);
     }
 }
 

@@ -87,7 +87,7 @@ TEST(DataFileProblemTextTest, ThemeFieldNamesAreShownEscapedToo) {
     EXPECT_EQ(
         lines[0],
         "assets/themes.json: themes[0].x\\ny: expected one of the fields id, name, floor, rope, background, "
-        "light, found an unknown field");
+        "light, decorations, found an unknown field");
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ json BaseLevel() {
     })");
 }
 
+// A ground path from the start round the orange's right and up its left, and two step arrows: the
+// first revealed at the start, the second by walking into the first one's volume.
+json Tutorial() {
+    return json::parse(R"({
+      "path": [[0, 0, -2], [-2, 0, 0.5], [-3.5, 0, 2]],
+      "arrows": [ { "type": "Straight", "position": [0, 0, -3], "rotation": [0, 90, 0], "scale": 1.5,
+                    "trigger": { "position": [0, 0, -1], "size": [2, 1, 1] } },
+                  { "type": "Rotate", "position": [-2, 0, 0] } ]
+    })");
+}
+
+json WithTutorial(json tutorial = Tutorial()) {
+    json level = BaseLevel();
+    level["tutorial"] = std::move(tutorial);
+    return level;
+}
+
 std::vector<std::string> Parse(const std::string& text, LevelData* level = nullptr) {
     LevelData scratch;
     std::vector<std::string> errors;
@@ -81,6 +98,7 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     ASSERT_EQ(level.obstacles.size(), 1u);
     EXPECT_EQ(level.obstacles[0].type, ObstacleType::Bomb);
     EXPECT_FLOAT_EQ(level.obstacles[0].scale, 1.0f);
+    EXPECT_FALSE(level.tutorial.has_value()) << "a level without a tutorial is valid";
 
     // Fruits may be empty.
     json empty = BaseLevel();
@@ -112,6 +130,50 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     EXPECT_EQ(Parse(flame.dump()), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(level.fireworks[1].position.x, 3.0f);
     EXPECT_FLOAT_EQ(level.fireworks[1].rotation.x, -90.0f);
+}
+
+TEST(LevelFileTest, ATutorialReadsItsPathAndArrowsInOrderWithTheirDefaults) {
+    LevelData level;
+    ASSERT_EQ(Parse(WithTutorial().dump(), &level), std::vector<std::string>{});
+    ASSERT_TRUE(level.tutorial.has_value());
+    const TutorialData& t = *level.tutorial;
+    ASSERT_EQ(t.path.size(), 3u);
+    EXPECT_EQ(t.path[0], (Vector3{0, 0, -2}));
+    EXPECT_EQ(t.path[2], (Vector3{-3.5f, 0, 2}));
+    ASSERT_EQ(t.arrows.size(), 2u);
+    EXPECT_EQ(t.arrows[0].type, TutorialArrowKind::Straight);
+    EXPECT_EQ(t.arrows[0].position, (Vector3{0, 0, -3}));
+    EXPECT_FLOAT_EQ(t.arrows[0].rotation.y, 90.0f);
+    EXPECT_FLOAT_EQ(t.arrows[0].scale, 1.5f);
+    ASSERT_TRUE(t.arrows[0].trigger.has_value());
+    EXPECT_EQ(t.arrows[0].trigger->position, (Vector3{0, 0, -1}));
+    EXPECT_EQ(t.arrows[0].trigger->size, (Vector3{2, 1, 1}));
+    EXPECT_EQ(t.arrows[1].type, TutorialArrowKind::Rotate);
+    EXPECT_EQ(t.arrows[1].rotation, Vector3{}) << "rotation defaults to none";
+    EXPECT_FLOAT_EQ(t.arrows[1].scale, 1.0f);
+    EXPECT_FALSE(t.arrows[1].trigger.has_value()) << "nothing follows the last arrow";
+
+    // Either guide alone will do; a single arrow needs no volume.
+    json pathOnly = Tutorial();
+    pathOnly.erase("arrows");
+    ASSERT_EQ(Parse(WithTutorial(pathOnly).dump(), &level), std::vector<std::string>{});
+    EXPECT_TRUE(level.tutorial->arrows.empty());
+    json oneArrow = Tutorial();
+    oneArrow.erase("path");
+    oneArrow["arrows"].erase(0);
+    ASSERT_EQ(Parse(WithTutorial(oneArrow).dump(), &level), std::vector<std::string>{});
+    EXPECT_TRUE(level.tutorial->path.empty());
+    EXPECT_EQ(level.tutorial->arrows.size(), 1u);
+    // The limits themselves: 64 points (off the orange's footprint), 16 arrows.
+    json most = Tutorial();
+    most["path"] = json::array();
+    for (size_t i = 0; i < kMaxTutorialPathPoints; ++i) most["path"].push_back({0, 0, -2});
+    most["arrows"] = json::array();
+    for (size_t i = 0; i + 1 < kMaxTutorialArrows; ++i) most["arrows"].push_back(Tutorial()["arrows"][0]);
+    most["arrows"].push_back(Tutorial()["arrows"][1]);
+    ASSERT_EQ(Parse(WithTutorial(most).dump(), &level), std::vector<std::string>{});
+    EXPECT_EQ(level.tutorial->path.size(), kMaxTutorialPathPoints);
+    EXPECT_EQ(level.tutorial->arrows.size(), kMaxTutorialArrows);
 }
 
 struct BadLevel {
@@ -176,7 +238,7 @@ std::vector<BadLevel> BadLevels() {
         {"UnknownField",
          [](json& l) { l["camra"] = json::object(); },
          {"camra: expected one of the fields format, id, name, gift, giftId, endDelay, theme, maxRopeLength, "
-          "light, camera, player, spool, fireworks, fruits, obstacles, found an unknown field"}},
+          "light, camera, player, spool, fireworks, fruits, obstacles, tutorial, found an unknown field"}},
         {"UnknownNestedField",
          [](json& l) { l["fruits"][0]["colour"] = "red"; },
          {"fruits[0].colour: expected one of the fields type, position, rotation, scale, found an unknown "
@@ -248,6 +310,118 @@ std::vector<BadLevel> BadLevels() {
              l["fruits"][1]["type"] = "Gift";
          },
          {"fruits[1].type: expected at most one Gift, found a second one"}},
+        // The tutorial: its own fields, then points the character cannot reach and arrows whose volumes
+        // would leave the next arrow hidden.
+        {"TutorialNotAnObject",
+         [](json& l) { l["tutorial"] = json::array(); },
+         {"tutorial: expected an object, found []"}},
+        {"TutorialWithNeitherGuide",
+         [](json& l) { l["tutorial"] = json::object(); },
+         {"tutorial: expected a path, arrows or both, found neither"}},
+        {"TutorialUnknownField",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arows"] = json::array();
+         },
+         {"tutorial.arows: expected one of the fields path, arrows, found an unknown field"}},
+        {"EmptyPath",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"] = json::array();
+         },
+         {"tutorial.path: expected an array of 1 to 64 points, found []"}},
+        {"PathOfSixtyFivePoints",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"] = json::array();
+             for (int i = 0; i < 65; ++i) l["tutorial"]["path"].push_back({0, 0, -2});
+         },
+         {"tutorial.path: expected an array of 1 to 64 points, found an array of 65 items"}},
+        {"PathPointOfTwo",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"][1] = {0, 0};
+         },
+         {"tutorial.path[1]: expected three numbers [x, y, z], found [0, 0]"}},
+        {"PathPointOutsideTheBounds",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"][1] = {5, 0, 1};
+         },
+         {"tutorial.path[1]: expected a point inside player.bounds (x -4 to 4, z -6 to 6), found x 5, z 1"}},
+        {"PathPointAboveTheFloor",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"][0] = {0, 0.6, -2};
+         },
+         {"tutorial.path[0]: expected a point at the character's height (y 0, give or take 0.5), found y "
+          "0.6"}},
+        {"PathPointOnAFruitAndOnTheBomb",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["path"][1] = {-2, 0, 2.5};
+             l["tutorial"]["path"][2] = {0.2, 0, 4.5};
+         },
+         {"tutorial.path[1]: expected a point outside fruits[0]'s footprint (radius 0.99), found 0.5 from "
+          "its "
+          "centre",
+          "tutorial.path[2]: expected a point outside obstacles[0]'s footprint (radius 0.44), found 0.2 from "
+          "its "
+          "centre"}},
+        {"MisspelledArrowKind",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][0]["type"] = "Straigth";
+         },
+         {"tutorial.arrows[0].type: expected an arrow kind (Straight, Rotate), found \"Straigth\""}},
+        {"ArrowWithoutPositionAndTooLarge",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][1].erase("position");
+             l["tutorial"]["arrows"][1]["scale"] = 6;
+         },
+         {"tutorial.arrows[1].position: expected three numbers [x, y, z], found nothing",
+          "tutorial.arrows[1].scale: expected a number from 0.1 to 5, found 6"}},
+        {"NoArrows",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"] = json::array();
+         },
+         {"tutorial.arrows: expected an array of 1 to 16 arrows, found []"}},
+        {"ArrowWithoutTheVolumeThatRevealsTheNext",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][0].erase("trigger");
+         },
+         {"tutorial.arrows[0].trigger: expected the volume that reveals the next arrow, an object with "
+          "position and size, found nothing"}},
+        {"LastArrowWithAVolume",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][1]["trigger"] = l["tutorial"]["arrows"][0]["trigger"];
+         },
+         {"tutorial.arrows[1].trigger: expected no volume on the last arrow (no arrow follows it), found an "
+          "object"}},
+        {"FlatVolume",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][0]["trigger"]["size"] = {2, 0, 1};
+         },
+         {"tutorial.arrows[0].trigger.size[1]: expected a number from 0.1 to 100, found 0"}},
+        {"VolumeOutsideTheBounds",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][0]["trigger"]["position"] = {6, 0, -1};
+         },
+         {"tutorial.arrows[0].trigger: expected a volume overlapping player.bounds (x -4 to 4, z -6 to 6), "
+          "found x 5 to 7, z -1.5 to -0.5"}},
+        {"VolumeAboveTheCharacter",
+         [](json& l) {
+             l["tutorial"] = Tutorial();
+             l["tutorial"]["arrows"][0]["trigger"]["position"] = {0, 2, -1};
+         },
+         {"tutorial.arrows[0].trigger: expected a volume reaching the character's height (y 0), found y 1.5 "
+          "to 2.5"}},
         // Another version is reported alone: its other fields may mean other things.
         {"WrongFormatVersion",
          [](json& l) {

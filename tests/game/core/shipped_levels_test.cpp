@@ -205,13 +205,17 @@ TEST(ShippedLevelsTest, TheFormatPagesExamplesAreValid) {
             block += line + "\n";
         }
     }
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 4u);
     std::vector<std::string> errors;
     LevelData level;
     EXPECT_TRUE(ParseLevel(blocks[0], "example 1", level, errors));
     EXPECT_TRUE(ParseLevel(blocks[1], "example 2", level, errors));
+    EXPECT_TRUE(ParseLevel(blocks[2], "tutorial example", level, errors));
+    EXPECT_TRUE(level.tutorial.has_value());
     std::vector<ThemeData> themes;
-    EXPECT_TRUE(ParseThemes(blocks[2], "themes example", themes, errors));
+    EXPECT_TRUE(ParseThemes(blocks[3], "themes example", themes, errors));
+    ASSERT_EQ(themes.size(), 2u);
+    EXPECT_TRUE(themes[1].decorations.tree);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

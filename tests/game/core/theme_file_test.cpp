@@ -21,7 +21,8 @@ json BaseThemes() {
     return json::parse(R"({ "format": 1, "themes": [
       { "id": 0, "name": "Peach", "floor": ["#f6e0d8", "#F1CFC6"], "rope": "#3d7bd9" },
       { "id": 2, "name": "Winter", "floor": ["#e8f0f8", "#dbe6f2"], "rope": "#d9433d",
-        "background": "#cfe3f5", "light": "#fff4e0" } ] })");
+        "background": "#cfe3f5", "light": "#fff4e0",
+        "decorations": { "strip": ["#ffffff", "#a0c4e8"], "tree": true, "mat": "#FFEEDD" } } ] })");
 }
 
 std::vector<std::string> Parse(const json& doc, std::vector<ThemeData>* themes = nullptr) {
@@ -50,6 +51,14 @@ TEST(ThemeFileTest, ColoursAndOptionalLooksRead) {
     ASSERT_TRUE(themes[1].background.has_value());
     EXPECT_EQ(*themes[1].background, Color::Rgb(0xcf, 0xe3, 0xf5));
     EXPECT_EQ(*themes[1].light, Color::Rgb(0xff, 0xf4, 0xe0));
+    // Decorations: none unless named.
+    EXPECT_FALSE(themes[0].decorations.strip.has_value());
+    EXPECT_FALSE(themes[0].decorations.tree);
+    EXPECT_FALSE(themes[0].decorations.mat.has_value());
+    ASSERT_TRUE(themes[1].decorations.strip.has_value());
+    EXPECT_EQ((*themes[1].decorations.strip)[1], Color::Rgb(0xa0, 0xc4, 0xe8));
+    EXPECT_TRUE(themes[1].decorations.tree);
+    EXPECT_EQ(*themes[1].decorations.mat, Color::Rgb(0xff, 0xee, 0xdd));
 
     // An id no theme has falls back to theme 0.
     EXPECT_EQ(FindTheme(themes, 2), &themes[1]);
@@ -84,8 +93,21 @@ TEST(ThemeFileTest, BadThemesAreRefusedWithTheirLines) {
          {"themes[0].rope: expected a colour \"#rrggbb\", found nothing"}},
         {"UnknownField",
          [](json& t) { t["themes"][0]["fog"] = true; },
-         {"themes[0].fog: expected one of the fields id, name, floor, rope, background, light, found an "
-          "unknown field"}},
+         {"themes[0].fog: expected one of the fields id, name, floor, rope, background, light, decorations, "
+          "found an unknown field"}},
+        {"UnknownDecoration",
+         [](json& t) { t["themes"][1]["decorations"]["snow"] = true; },
+         {"themes[1].decorations.snow: expected one of the fields strip, tree, mat, found an unknown field"}},
+        {"DecorationsNotAnObject",
+         [](json& t) { t["themes"][0]["decorations"] = "tree"; },
+         {"themes[0].decorations: expected an object, found \"tree\""}},
+        {"BadDecorationValues",
+         [](json& t) {
+             t["themes"][1]["decorations"] = {{"strip", {"#ffffff"}}, {"tree", 1}, {"mat", "white"}};
+         },
+         {"themes[1].decorations.strip: expected two colours [\"#rrggbb\", \"#rrggbb\"], found [\"#ffffff\"]",
+          "themes[1].decorations.tree: expected true or false, found 1",
+          "themes[1].decorations.mat: expected a colour \"#rrggbb\", found \"white\""}},
         {"NoThemes",
          [](json& t) { t["themes"] = json::array(); },
          {"themes: expected an array of at least one theme, found []"}},

@@ -1,0 +1,133 @@
+#include "app/input_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace pulpline {
+
+namespace {
+
+class Fnv {
+  public:
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
+    }
+    void Int(long long v) { Bytes(&v, sizeof v); }
+    void Float(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Int(bits);
+    }
+    void Vec(Vector3 v) {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    }
+    void Text(const std::string& s) {
+        Int(static_cast<long long>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    uint64_t value() const { return h_; }
+
+  private:
+    uint64_t h_ = 14695981039346656037ull;
+};
+
+}  // namespace
+
+bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file + ": no such recording (not a file)";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxRecordFileBytes) {
+        error = file + ": " + (ec ? "cannot be read" : "larger than 256 MiB, refused unread");
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    std::string why;
+    if (!ParseInputRecord(text.str(), out, why)) {
+        error = file + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool WriteInputRecordFile(const std::string& file, const InputRecord& record, std::string& error) {
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << FormatInputRecord(record);
+        out.flush();
+        if (!out) {
+            error = "cannot write the recording " + file;
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        error = "cannot write the recording " + file + ": " + ec.message();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+uint64_t LevelSetDigest(const std::vector<LevelData>& levels) {
+    Fnv h;
+    h.Int(static_cast<long long>(levels.size()));
+    for (const LevelData& l : levels) {
+        h.Int(l.id);
+        h.Text(l.name);
+        h.Int(l.gift);
+        h.Int(l.giftId);
+        h.Float(l.endDelay);
+        h.Int(l.theme);
+        h.Float(l.maxRopeLength);
+        h.Float(l.light);
+        h.Vec(l.cameraPosition);
+        h.Vec(l.cameraRotation);
+        h.Float(l.cameraFov);
+        h.Vec(l.playerPosition);
+        h.Vec(l.playerRotation);
+        for (float b : l.bounds) h.Float(b);
+        h.Vec(l.spool);
+        h.Int(static_cast<long long>(l.fireworks.size()));
+        for (const PlacementData& p : l.fireworks) {
+            h.Vec(p.position);
+            h.Vec(p.rotation);
+        }
+        h.Int(static_cast<long long>(l.fruits.size()));
+        for (const FruitPlacementData& f : l.fruits) {
+            h.Int(static_cast<int>(f.type));
+            h.Vec(f.position);
+            h.Vec(f.rotation);
+            h.Float(f.scale);
+        }
+        h.Int(static_cast<long long>(l.obstacles.size()));
+        for (const ObstaclePlacementData& o : l.obstacles) {
+            h.Int(static_cast<int>(o.type));
+            h.Vec(o.position);
+            h.Vec(o.rotation);
+            h.Float(o.scale);
+        }
+    }
+    return h.value();
+}
+
+}  // namespace pulpline

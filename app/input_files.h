@@ -1,0 +1,25 @@
+// The runner's side of recordings: reading and writing an input record's file, and the digest that
+// ties a recording to the level set it was made on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/headless/input_record.h"
+#include "game/core/level_file.h"
+
+namespace pulpline {
+
+// Larger recordings are refused unread.
+inline constexpr std::uintmax_t kMaxRecordFileBytes = 256u * 1024u * 1024u;
+
+// False with a message naming the file when it cannot be read or is not a valid recording.
+bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error);
+// Written whole to a temporary file beside it, then renamed, so a run cut short leaves no half file.
+bool WriteInputRecordFile(const std::string& file, const InputRecord& record, std::string& error);
+
+// FNV-1a over every field of every level of the set, in id order (numbers by their bits).
+uint64_t LevelSetDigest(const std::vector<LevelData>& levels);
+
+}  // namespace pulpline

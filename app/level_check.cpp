@@ -1,0 +1,115 @@
+#include "app/level_check.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "engine/log/log.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/runtime.h"
+#include "game/autopilot/autopilot.h"
+#include "game/content/game_scenes.h"
+#include "game/core/level_file.h"
+#include "game/core/level_history.h"
+#include "game/core/text_resources.h"
+#include "game/core/theme_file.h"
+
+namespace pulpline {
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr long long kMaxFrames = 60LL * 180;  // three minutes of play for one level is a failure
+
+std::string Fixed(float v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    return buf;
+}
+
+LevelCheckRow PlayOnce(const LevelData& level, const GamePaths& paths, uint64_t seed) {
+    LevelCheckRow row;
+    row.id = level.id;
+    row.name = level.name;
+    row.maxRope = level.maxRopeLength;
+    RuntimeConfig config;
+    config.seed = static_cast<uint32_t>(seed);
+    Runtime rt(config);
+    // A fresh player on this level: nothing saved, nothing read from disk.
+    rt.SetPrefs(std::make_unique<Prefs>());
+    rt.prefs().SetInt(TextResources::KEY_GAME_LEVEL_ID, level.id);
+    rt.prefs().SetInt(TextResources::KEY_GAME_LEVEL, level.id + 1);
+    Autopilot pilot;
+    pilot.measureRope = true;
+    rt.SetInputSource(&pilot);
+    RegisterGameScenes(rt.scenes(), paths);
+    rt.scenes().LoadScene(0);
+    const LevelHistory& history = rt.Service<LevelHistory>();
+    for (long long i = 0; i < kMaxFrames; ++i) {
+        rt.Frame(kFrameTime);
+        if (!history.records().empty() && history.records().front().won) break;
+    }
+    if (!history.records().empty()) {
+        const LevelRecord& r = history.records().front();
+        row.won = r.won.value_or(false);
+        row.ended = r.won.has_value();
+        row.seconds = r.seconds;
+        row.ropeUsed = r.ropeLength;
+    }
+    row.path = pilot.stats().pathLength;
+    row.plans = pilot.stats().plans;
+    if (!level.obstacles.empty()) row.clearance = std::max(0.0f, pilot.stats().minRopeClearance);
+    rt.Quit();
+    return row;
+}
+
+}  // namespace
+
+bool CheckLevelSet(const std::string& dir, uint64_t seed, std::vector<LevelCheckRow>& rows,
+                   std::vector<std::string>& problems) {
+    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
+    auto levels = std::make_shared<std::vector<LevelData>>();
+    auto themes = std::make_shared<std::vector<ThemeData>>();
+    LoadLevelSet(dir.empty() ? assets / "levels" : std::filesystem::path(dir), *levels, problems);
+    LoadThemes(assets / "themes.json", *themes, problems);
+    if (!problems.empty()) return false;
+    const GamePaths paths{"", assets.string(), levels, themes};
+    rows.clear();
+    for (const LevelData& level : *levels) rows.push_back(PlayOnce(level, paths, seed));
+    return true;
+}
+
+int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
+    Log::SetVerbose(o.verbose);
+    const std::string dir = !o.checkLevelsDir.empty() ? o.checkLevelsDir : o.levelsDir;
+    std::vector<LevelCheckRow> rows;
+    std::vector<std::string> problems;
+    if (!CheckLevelSet(dir, o.seed, rows, problems)) {
+        for (const std::string& p : problems) err << p << "\n";
+        return 2;
+    }
+    out << "| id | name | won first try | seconds | path walked | rope used / max | closest danger |\n"
+        << "|---:|---|---|---:|---:|---:|---:|\n";
+    int failed = 0;
+    for (const LevelCheckRow& r : rows) {
+        out << "| " << r.id << " | " << r.name << " | "
+            << (r.won     ? "yes"
+                : r.ended ? "no (lost)"
+                          : "no (unfinished)")
+            << " | " << Fixed(r.seconds, 1) << " | " << Fixed(r.path, 1) << " | " << Fixed(r.ropeUsed, 1)
+            << " / " << Fixed(r.maxRope, 1) << " | "
+            << (r.clearance < 0.0f ? std::string("-") : Fixed(r.clearance, 2)) << " |\n";
+        if (!r.won) ++failed;
+    }
+    out.flush();
+    for (const LevelCheckRow& r : rows)
+        if (!r.won)
+            err << "pulpline: level " << r.id << " (\"" << r.name << "\") was not won on its first try: "
+                << (r.ended ? "the rope was cut" : "no win within 180 s of play") << "\n";
+    if (failed) return 1;
+    err << "pulpline: all " << rows.size() << " levels won on their first try\n";
+    return 0;
+}
+
+}  // namespace pulpline

@@ -1,0 +1,35 @@
+// pulpline --check-levels [DIR]: validates a level set, then lets the autopilot play each level once,
+// headless, from a fresh state (nothing read or written on disk but the set), and prints one table
+// row per level: whether it was won on the first try, the seconds it took, the length walked, the
+// rope used against the level's cap, and the closest the rope came to a danger zone.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace pulpline {
+
+struct LevelCheckRow {
+    int id = 0;
+    std::string name;
+    bool won = false;      // on the first try
+    bool ended = false;    // lost, when not won; otherwise the time ran out
+    float seconds = 0.0f;  // from the level's load to its end (the countdown included)
+    float path = 0.0f;     // world units walked
+    float ropeUsed = 0.0f, maxRope = 0.0f;
+    float clearance = -1.0f;  // world units; < 0 when the level has no obstacle
+    int plans = 0;
+};
+
+// Plays every level of the set; returns the rows in id order, or false with `problems` when the
+// set does not load.
+bool CheckLevelSet(const std::string& dir, uint64_t seed, std::vector<LevelCheckRow>& rows,
+                   std::vector<std::string>& problems);
+// The whole command: the table on `out`, the verdict on `err`; 0 when every level was won on its
+// first try, 1 naming those that were not, 2 when the set is refused.
+int RunLevelCheck(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace pulpline

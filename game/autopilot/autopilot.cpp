@@ -1,0 +1,283 @@
+#include "game/autopilot/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object/game_object.h"
+#include "engine/object/transform.h"
+#include "engine/rope/rope.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/floating_joystick.h"
+#include "engine/ui/ui_layout.h"
+#include "game/autopilot/level_reader.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_controller.h"
+#include "game/core/levels_manager.h"
+#include "game/elements/fruit.h"
+#include "game/player/player_controller.h"
+#include "game/ui/menu_manager.h"
+
+namespace pulpline {
+
+using autopilot::Flat;
+
+namespace {
+
+constexpr float kLookahead = 0.45f;          // world units ahead on the route the character heads for
+constexpr size_t kSearchAhead = 40;          // route points searched for the nearest one each frame
+constexpr float kStallShare = 0.3f;          // moving slower than this share of top speed is no headway
+constexpr float kStallSeconds = 0.6f;        // no headway this long before the winding: plan again
+constexpr float kIdleSqueezeSeconds = 3.0f;  // winding this long with neither rope taken up nor squeeze
+constexpr float kEndReach = 0.3f;            // this close to the route's end, it has run out
+constexpr int kMaxPlans = 40;                // per level; past this the last plan is kept
+constexpr float kOverReach = 1.02f;          // the thumb goes a little past the joystick's rim: full speed
+constexpr int kTapCooldown = 20;             // frames between button presses
+constexpr float kRetryRoom = 0.1f;           // world units more room round dangers per earlier loss
+constexpr float kWindSlack = 0.05f;          // world units: the winding has begun this close to its start
+constexpr size_t kCycleRewind = 10;          // route points before the end at which a turn is walked again
+constexpr float kLengthGain = 0.05f;         // world units of rope that count as the winding taking it up
+
+Vector2 Round(Vector2 p) { return {std::round(p.x), std::round(p.y)}; }
+
+bool Shown(const Button* b) {
+    return b && b->gameObject()->activeInHierarchy() && b->isActiveAndEnabled() && b->interactable;
+}
+
+Button* ButtonUnder(const Ref<GameObject>& panel) {
+    GameObject* g = panel.get();
+    return g ? g->GetComponentInChildren<Button>(true) : nullptr;
+}
+
+}  // namespace
+
+void Autopilot::FindScene() {
+    game_ = FindObjectOfType<GameManager>();
+    levels_ = FindObjectOfType<LevelsManager>();
+    menus_ = FindObjectOfType<MenuManager>();
+    joystick_ = {};
+    nextButton_ = replayButton_ = continueButton_ = playButton_ = {};
+    if (MenuManager* m = menus_.get()) {
+        joystick_ = m->floatingJoystick;
+        nextButton_ = ButtonUnder(m->gameFinishedPanel);
+        replayButton_ = ButtonUnder(m->gameOverPanel);
+        continueButton_ = ButtonUnder(m->collectPopUp);
+        playButton_ = ButtonUnder(m->menuPanel);
+    }
+}
+
+bool Autopilot::StartLevel(LevelController& level) {
+    level_ = &level;
+    player_ = level.playerController;
+    rope_ = player_ ? player_->rope : Ref<Rope>{};
+    planned_ = false;
+    route_.Clear();
+    progress_ = 0;
+    stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
+    stats_ = AutopilotLevelStats{};
+    stats_.levelId = levels_ ? levels_->currentLevelIndexValue() : -1;
+    lossCounted_ = false;
+    // Each time this level was lost before: more room round the dangers, and another of the plans.
+    const int lost = losses_.count(stats_.levelId) ? losses_[stats_.levelId] : 0;
+    levelSettings_ = settings;
+    levelSettings_.skipValid = settings.skipValid + lost;
+    levelSettings_.safeClearance =
+        settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
+    if (!autopilot::LevelReader::Read(level, snapshot_, fruits_)) return false;
+    squeezeSeen_.assign(fruits_.size(), 0.0f);
+    model_.Reset(snapshot_.spool, snapshot_.player);
+    lastPosition_ = snapshot_.player;
+    Plan();
+    stats_.plannedClearance = route_.clearance;
+    stats_.firstPlanValid = route_.valid;
+    planned_ = true;
+    return true;
+}
+
+void Autopilot::Plan() {
+    const Vector2 at = player_ ? Flat(player_->transform()->position()) : snapshot_.player;
+    route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, levelSettings_);
+    progress_ = 0;
+    stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
+    longestRope_ = rope_ ? rope_->CalculateLength() : 0.0f;
+    ++stats_.plans;
+}
+
+Vector2 Autopilot::Follow(Vector2 at, bool& atEnd) {
+    atEnd = false;
+    if (route_.empty()) return {};
+    // The nearest route point a little ahead of the last one, then the point to head for.
+    const size_t n = route_.points.size();
+    size_t best = progress_;
+    float bestDistance = Vector2::Distance(route_.points[progress_], at);
+    for (size_t i = progress_ + 1; i < n && i <= progress_ + kSearchAhead; ++i) {
+        const float d = Vector2::Distance(route_.points[i], at);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    progress_ = best;
+    // Winding: near the end of the repeated turn, the same place one turn earlier.
+    if (route_.cycleFrom > 0 && progress_ + kCycleRewind >= n - 1) progress_ -= n - 1 - route_.cycleFrom;
+    const float goal = route_.along[progress_] + kLookahead;
+    size_t j = progress_;
+    while (j + 1 < n && route_.along[j] < goal) ++j;
+    atEnd = j + 1 == n && Vector2::Distance(route_.points[j], at) < kEndReach;
+    return atEnd ? (route_.points[n - 1] - route_.points[n - 2]).normalized()
+                 : (route_.points[j] - at).normalized();
+}
+
+Vector2 Autopilot::Steer() {
+    const PlayerController* player = player_.get();
+    if (!player) return {};
+    const Vector2 at = Flat(player->transform()->position());
+    const float dt = std::max(Time::deltaTime(), 1e-4f);
+
+    // Fruits that burst let go of the rope.
+    bool burst = false;
+    for (size_t i = 0; i < fruits_.size(); ++i) {
+        autopilot::FruitInfo& info = snapshot_.fruits[i];
+        if (info.gone) continue;
+        const Fruit* f = fruits_[i].get();
+        if (f && !f->hasBurst() && f->gameObject()->activeInHierarchy()) continue;
+        info.gone = true;
+        model_.Release(static_cast<int>(i), snapshot_.fruits);
+        burst = true;
+    }
+    model_.MoveEnd(at, snapshot_.fruits);
+    const float moved = Vector2::Distance(at, lastPosition_);
+    stats_.pathLength += moved;
+    lastPosition_ = at;
+
+    bool atEnd = false;
+    const Vector2 direction = Follow(at, atEnd);
+    if (route_.empty()) return direction;
+    const bool winding = route_.along[progress_] >= route_.windFrom - kWindSlack;
+    const bool stalled = moved < kStallShare * snapshot_.topSpeed * dt;
+    stallSeconds_ = stalled ? stallSeconds_ + dt : 0.0f;
+
+    // Headway while winding: the rope taken up, a fruit squeezing or bursting.
+    bool headway = burst;
+    for (size_t i = 0; i < fruits_.size(); ++i) {
+        if (snapshot_.fruits[i].gone) continue;
+        const Fruit* f = fruits_[i].get();
+        const float p = f ? f->squeezeProgress() : 0.0f;
+        if (p > squeezeSeen_[i]) headway = true;
+        squeezeSeen_[i] = std::max(squeezeSeen_[i], p);
+        snapshot_.fruits[i].squeezing = squeezeSeen_[i] > 0.0f;
+        snapshot_.fruits[i].progress = squeezeSeen_[i];
+    }
+    const float length = rope_ ? rope_->CalculateLength() : 0.0f;
+    if (burst) longestRope_ = length;
+    if (length > longestRope_ + kLengthGain) {
+        longestRope_ = length;
+        headway = true;
+    }
+    idleSqueezeSeconds_ = winding && !headway ? idleSqueezeSeconds_ + dt : 0.0f;
+
+    bool replan = false;
+    if (!winding && stallSeconds_ >= kStallSeconds) replan = true;
+    // The fruit wound onto has burst: wind onto another.
+    if (winding && !route_.order.empty() && snapshot_.fruits[static_cast<size_t>(route_.order.back())].gone)
+        replan = true;
+    if (idleSqueezeSeconds_ >= kIdleSqueezeSeconds) {
+        // Wound tight and nothing squeezes: the fruits the model counts as wrapped are not.
+        for (size_t i = 0; i < fruits_.size(); ++i) {
+            autopilot::FruitInfo& info = snapshot_.fruits[i];
+            if (!info.gone && autopilot::RoutePlanner::Wrapped(info, model_.ArcOn(static_cast<int>(i))))
+                info.rewrap = true;
+        }
+        replan = true;
+    }
+    if (!replan || stats_.plans >= kMaxPlans) return direction;
+    Plan();
+    for (autopilot::FruitInfo& info : snapshot_.fruits) info.rewrap = false;
+    return Follow(at, atEnd);
+}
+
+void Autopilot::Press(InputState& state, Vector2 direction) {
+    const FloatingJoystick* j = joystick_.get();
+    if (!pressed_) {
+        // A fresh touch lands on the joystick's area first; the drag steers from there.
+        base_ = j ? Round(UiLayout::ScreenRect(*j->gameObject()).center()) : Vector2{540, 520};
+        state.SetPointer(true, base_);
+        pressed_ = true;
+        return;
+    }
+    const float reach = (j ? j->radiusPixels() : 140.0f) * kOverReach;
+    state.SetPointer(true, Round(base_ + direction * reach));
+}
+
+void Autopilot::Release(InputState& state) {
+    state.SetPointer(false, pressed_ ? base_ : state.pointerPosition);
+    pressed_ = false;
+}
+
+bool Autopilot::TapButtons(InputState& state) {
+    if (cooldown_ > 0) --cooldown_;
+    Button* button = nullptr;
+    for (Button* b : {continueButton_.get(), nextButton_.get(), replayButton_.get(), playButton_.get()})
+        if (Shown(b)) {
+            button = b;
+            break;
+        }
+    if (!button) return false;
+    if (pressed_ || cooldown_ > 0) {
+        Release(state);
+        return true;
+    }
+    tapAt_ = Round(UiLayout::ScreenRect(*button->gameObject()).center());
+    state.SetPointer(true, tapAt_);
+    tapFrame_ = 1;
+    return true;
+}
+
+void Autopilot::MeasureRope() {
+    const Rope* rope = rope_.get();
+    if (!rope || snapshot_.zones.empty()) return;
+    float best = stats_.minRopeClearance;
+    for (const Vector3& p : rope->particlePositions()) best = std::min(best, snapshot_.Clearance(Flat(p)));
+    stats_.minRopeClearance = best;
+}
+
+void Autopilot::Sample(InputState& state, int, float) {
+    if (tapFrame_ == 1) {
+        state.SetPointer(false, tapAt_);
+        tapFrame_ = 0;
+        cooldown_ = kTapCooldown;
+        return;
+    }
+    if (!menus_ || !game_ || !levels_) FindScene();
+    const GameManager* game = game_.get();
+    LevelsManager* levels = levels_.get();
+    if (!game || !levels) {
+        Release(state);
+        return;
+    }
+    LevelController* level =
+        levels->currentLevelModel ? levels->currentLevelModel->levelController.get() : nullptr;
+    if (level && level != level_.get()) {
+        level_ = {};
+        planned_ = false;
+    }
+    if (level && !planned_) StartLevel(*level);
+
+    if (level_ && !lossCounted_ && game->gameState() == GameState::GameOver) {
+        lossCounted_ = true;
+        ++losses_[stats_.levelId];
+    }
+    const PlayerController* player = player_.get();
+    const bool playing = planned_ && game->gameState() == GameState::Started && !levels->finished() &&
+                         player && player->canMove();
+    if (playing) {
+        Press(state, Steer());
+        if (measureRope) MeasureRope();
+        return;
+    }
+    if (TapButtons(state)) return;
+    Release(state);
+}
+
+}  // namespace pulpline

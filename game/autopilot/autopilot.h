@@ -1,0 +1,109 @@
+// Autopilot: a player of its own. An InputSource that decides, every frame, where a thumb would be —
+// on the floating joystick while a level is played, on a panel's button between levels — from what it
+// reads in the scene, never by reaching into the game's state. Its parts:
+//   - LevelReader makes a LevelSnapshot of the level when it is set up (fruit rings, danger zones,
+//     box, spool, the rope's cap);
+//   - RoutePlanner plans the walk (order, directions, turns, the final pull);
+//   - a TautRope follows the real walk, so the autopilot knows which fruits the rope holds;
+//   - the steering follows the route at full joystick, and plans again from where it stands when the
+//     plan fails: the character makes no headway before the last wrap, the fruit it winds onto has
+//     burst while others are left, or winding takes up no rope and squeezes nothing.
+// After a level ends it presses the finished panel's button (the next level), the game-over panel's
+// (the same level again) or the gift pop-up's, so a run plays level after level.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/object/ref.h"
+#include "game/autopilot/level_snapshot.h"
+#include "game/autopilot/route.h"
+#include "game/autopilot/route_planner.h"
+#include "game/autopilot/taut_rope.h"
+
+namespace pulpline {
+
+class Button;
+class Fruit;
+class FloatingJoystick;
+class GameManager;
+class LevelController;
+class LevelsManager;
+class MenuManager;
+class PlayerController;
+class Rope;
+
+// What the autopilot measured of the level it played last (or plays now).
+struct AutopilotLevelStats {
+    int levelId = -1;
+    float pathLength = 0.0f;        // world units walked while the level was played
+    float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
+    float plannedClearance = 0.0f;  // what the first plan expected
+    int plans = 0;                  // the first plan and every re-plan
+    bool firstPlanValid = false;
+};
+
+class Autopilot : public InputSource {
+  public:
+    autopilot::PlannerSettings settings;  // a retry of a lost level asks for more room and another plan
+    // Also measure, every frame, how close the rope comes to a danger zone (costs a pass over the rope).
+    bool measureRope = false;
+
+    void Sample(InputState& state, int frame, float time) override;
+
+    const AutopilotLevelStats& stats() const { return stats_; }
+    const autopilot::LevelSnapshot& snapshot() const { return snapshot_; }
+    const autopilot::Route& route() const { return route_; }
+    const autopilot::TautRope& ropeModel() const { return model_; }
+
+  private:
+    // One frame of steering on the level being played; returns the joystick direction (length 0 or 1).
+    Vector2 Steer();
+    void FindScene();
+    bool StartLevel(LevelController& level);
+    void Plan();
+    // Heads along the route from `at`; atEnd: the route has run out.
+    Vector2 Follow(Vector2 at, bool& atEnd);
+    void Press(InputState& state, Vector2 direction);
+    void Release(InputState& state);
+    bool TapButtons(InputState& state);
+    void MeasureRope();
+
+    // Scene parts, looked up when the main scene changes.
+    Ref<GameManager> game_;
+    Ref<LevelsManager> levels_;
+    Ref<MenuManager> menus_;
+    Ref<FloatingJoystick> joystick_;
+    Ref<Button> nextButton_, replayButton_, continueButton_, playButton_;
+
+    // The level being played.
+    Ref<LevelController> level_;
+    Ref<PlayerController> player_;
+    Ref<Rope> rope_;
+    std::vector<Ref<Fruit>> fruits_;
+    std::vector<float> squeezeSeen_;
+    autopilot::LevelSnapshot snapshot_;
+    autopilot::TautRope model_;
+    autopilot::Route route_;
+    size_t progress_ = 0;
+    Vector2 lastPosition_;
+    float stallSeconds_ = 0.0f;
+    float idleSqueezeSeconds_ = 0.0f;
+    float longestRope_ = 0.0f;
+    bool planned_ = false;
+    bool lossCounted_ = false;
+    autopilot::PlannerSettings levelSettings_;
+    std::map<int, int> losses_;  // level id -> times lost in this run
+    AutopilotLevelStats stats_;
+
+    // The thumb.
+    bool pressed_ = false;  // on the joystick
+    Vector2 base_;
+    int tapFrame_ = 0;  // 1: pressing a button, 2: lifting off it
+    Vector2 tapAt_;
+    int cooldown_ = 0;  // frames before another button may be pressed
+};
+
+}  // namespace pulpline

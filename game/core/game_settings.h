@@ -1,0 +1,30 @@
+// GameSettings: the player's own choices, sound on or off and haptics on or off. They are kept in the
+// preferences store beside the progress, under keys of their own (the progress keys are never touched),
+// as 1 (on, also when absent) or 0 (off), and are applied to the runtime's Audio service at once and at
+// every start, so a choice survives a restart.
+#pragma once
+
+namespace pulpline {
+
+class Audio;
+class Prefs;
+
+class GameSettings {
+  public:
+    GameSettings() = delete;
+
+    static constexpr const char* KEY_SOUND_ON = "key_settings_sound";
+    static constexpr const char* KEY_HAPTICS_ON = "key_settings_haptics";
+
+    // Stored choices of the live runtime (on unless stored as 0).
+    static bool SoundOn();
+    static bool HapticsOn();
+    // Stores the choice and applies it to the live runtime's sound at once.
+    static void SetSoundOn(bool on);
+    static void SetHapticsOn(bool on);
+    // Reads the stored choices and applies them to the live runtime's sound (scene builders call it).
+    static void Apply();
+    static void ApplyTo(const Prefs& prefs, Audio& audio);
+};
+
+}  // namespace pulpline

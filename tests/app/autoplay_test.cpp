@@ -1,0 +1,256 @@
+// --autoplay, --record, --replay and --check-levels through the runner: an autoplayed run plays its set
+// through and tells a person how each level went; a recording replays to the same report byte for
+// byte, a loss included, and writes nothing unless given a data directory; bad recordings are refused;
+// the level check exits 1 naming a level the autopilot cannot win.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_app.h"
+#include "app/level_check.h"
+#include "app/options.h"
+#include "integration/level_files.h"
+
+namespace pulpline {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AutoplayTest : public ::testing::Test {
+  protected:
+    AutoplayTest() {
+        dir = fs::temp_directory_path() / (std::string("pulpline_autoplay_") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "levels");
+    }
+    ~AutoplayTest() override { fs::remove_all(dir); }
+
+    // The shipped set's first two levels as a set of their own.
+    void TwoShippedLevels() {
+        for (const char* name : {"001.json", "002.json"})
+            fs::copy_file(fs::path(PULPLINE_ASSET_DIR) / "levels" / name, dir / "levels" / name);
+    }
+
+    // Runs the game with these flags; returns the exit code, with standard output and error.
+    int Run(const std::vector<std::string>& args, std::string& out, std::string* err = nullptr) {
+        Options o;
+        std::string error;
+        EXPECT_TRUE(ParseOptions(args, o, error)) << error;
+        std::ostringstream stream;
+        ::testing::internal::CaptureStderr();
+        const int code = RunGame(o, stream);
+        const std::string e = ::testing::internal::GetCapturedStderr();
+        if (err) *err = e;
+        out = stream.str();
+        return code;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AutoplayTest, AnAutoplayedRunPlaysTheSetThroughAndItsRecordingReplaysToTheSameReport) {
+    TwoShippedLevels();
+    const std::string record = (dir / "run.txt").string();
+    std::string played, err;
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--report", "--data-dir", (dir / "data").string(), "--levels",
+                   (dir / "levels").string(), "--record", record, "--seed", "7"},
+                  played, &err),
+              0)
+        << err;
+    const nlohmann::json report = nlohmann::json::parse(played, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << played;
+    ASSERT_EQ(report["levels"].size(), 2u) << "the run ends once the set's last level is won";
+    for (const auto& level : report["levels"]) EXPECT_EQ(level["result"], "won") << level.dump();
+    // The lines for people went to standard error, beside the report.
+    EXPECT_NE(err.find("level 1 (id 0, \"First squeeze\"): won in "), std::string::npos) << err;
+    EXPECT_NE(err.find("level 2 (id 1, \"Two apart\"): won in "), std::string::npos) << err;
+    EXPECT_NE(err.find("2 levels played: 2 won (2 on the first try), 0 lost"), std::string::npos) << err;
+    const nlohmann::json prefs = nlohmann::json::parse(Slurp(dir / "data" / "prefs.json"), nullptr, false);
+    EXPECT_EQ(prefs["key_game_levl_index"], 0);
+    EXPECT_EQ(prefs["key_game_lvl"], 3);
+    const std::string text = Slurp(record);
+    EXPECT_EQ(text.rfind("pulpline-input 1\nlevel 0 1\ngift 0\nseed 7\nscreen 1080 1920\n", 0), 0u) << text;
+
+    // The replay needs no flags but the file; it writes no saved progress and no analytics.
+    std::string replayed;
+    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()},
+                  replayed, &err),
+              0)
+        << err;
+    EXPECT_EQ(replayed, played);
+    EXPECT_NE(err.find("2 levels played: 2 won"), std::string::npos) << err;
+}
+
+TEST_F(AutoplayTest, ARecordedRunThatWalksTheRopeIntoABombReplaysToTheSameLoss) {
+    std::ofstream(dir / "levels" / "000.json")
+        << test::LevelJson(0, R"([{"type": "Orange", "position": [3, 0, 4], "scale": 1.0}])",
+                           R"([{"type": "Bomb", "position": [0, 0, 1], "scale": 1.0}])");
+    // A thumb that walks up past the bomb, round it and back across the rope's line.
+    std::ostringstream script;
+    const float reach = 140.0f;
+    int frame = 300;
+    script << frame << " down 540 520\n";
+    auto walk = [&](float dx, float dy, int frames) {
+        for (int i = 0; i < frames; ++i)
+            script << ++frame << " move " << 540.0f + dx * reach << " " << 520.0f + dy * reach << "\n";
+    };
+    walk(0, 1, 40);
+    walk(1, 0, 30);
+    walk(0, 1, 70);
+    walk(-1, 0, 60);
+    walk(0, -1, 70);
+    walk(1, 0, 80);
+    script << ++frame << " up\n";
+    std::ofstream(dir / "walk.txt") << script.str();
+
+    const std::string record = (dir / "loss.txt").string();
+    std::string played, err;
+    ASSERT_EQ(
+        Run({"--headless", "--seconds", "14", "--report", "--data-dir", (dir / "data").string(), "--levels",
+             (dir / "levels").string(), "--input", (dir / "walk.txt").string(), "--record", record},
+            played, &err),
+        0)
+        << err;
+    const nlohmann::json report = nlohmann::json::parse(played, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << played;
+    ASSERT_GE(report["levels"].size(), 1u);
+    EXPECT_EQ(report["levels"][0]["result"], "lost") << report.dump();
+    EXPECT_EQ(report["gameState"], "GameOver");
+
+    std::string replayed;
+    ASSERT_EQ(Run({"--headless", "--replay", record, "--report", "--levels", (dir / "levels").string()},
+                  replayed, &err),
+              0)
+        << err;
+    EXPECT_EQ(replayed, played);
+}
+
+TEST_F(AutoplayTest, AReplayWritesNoProgressUnlessGivenADataDirectory) {
+    TwoShippedLevels();
+    const std::string record = (dir / "run.txt").string();
+    std::string out;
+    ASSERT_EQ(Run({"--headless", "--frames", "400", "--data-dir", (dir / "data").string(), "--levels",
+                   (dir / "levels").string(), "--autoplay", "--record", record},
+                  out),
+              0);
+    // The user's data folder would be under XDG_DATA_HOME: point it at an empty place.
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", (dir / "xdg").string().c_str(), 1);
+    EXPECT_EQ(Run({"--headless", "--replay", record, "--levels", (dir / "levels").string()}, out), 0);
+    EXPECT_FALSE(fs::exists(dir / "xdg")) << "nothing saved, no analytics";
+    EXPECT_EQ(Run({"--headless", "--replay", record, "--levels", (dir / "levels").string(), "--data-dir",
+                   (dir / "given").string()},
+                  out),
+              0);
+    EXPECT_TRUE(fs::exists(dir / "given" / "prefs.json"));
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
+    TwoShippedLevels();
+    const std::string record = (dir / "run.txt").string();
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--frames", "300", "--data-dir", (dir / "data").string(), "--levels",
+                   (dir / "levels").string(), "--autoplay", "--record", record},
+                  out),
+              0);
+    const std::string good = Slurp(record);
+    struct Case {
+        std::string text;
+        std::string message;
+        std::vector<std::string> extra;
+    };
+    std::string otherVersion = good;
+    otherVersion.replace(0, std::string("pulpline-input 1").size(), "pulpline-input 9");
+    const Case cases[] = {
+        {"not a recording\n", "line 1: expected \"pulpline-input 1\"", {}},
+        {otherVersion, "format version 9; this build reads version 1", {}},
+        {good.substr(0, good.size() / 2), "the recording ends early", {}},
+        {good, "recorded with --seed 1, not 5", {"--seed", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::ofstream(dir / "bad.txt", std::ios::trunc) << c.text;
+        std::vector<std::string> args = {"--headless", "--replay", (dir / "bad.txt").string(), "--levels",
+                                         (dir / "levels").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(Run(args, out, &err), 2);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+    }
+    // Another level set.
+    fs::remove(dir / "levels" / "002.json");
+    std::ofstream(dir / "bad.txt", std::ios::trunc) << good;
+    EXPECT_EQ(
+        Run({"--headless", "--replay", (dir / "bad.txt").string(), "--levels", (dir / "levels").string()},
+            out, &err),
+        2);
+    EXPECT_NE(err.find("recorded on another level set"), std::string::npos) << err;
+}
+
+TEST_F(AutoplayTest, FlagsThatCannotGoTogetherAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {{"--replay", "a", "--headless", "--autoplay"},
+                                                       {"--replay", "a"},
+                                                       {"--record", "a"},
+                                                       {"--autoplay", "--input", "s"},
+                                                       {"--check-levels", "--report"}};
+    for (const auto& args : bad) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(ParseOptions(args, o, error)) << testing::PrintToString(args);
+        EXPECT_FALSE(error.empty());
+    }
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--check-levels", "my/levels", "--seed", "3"}, o, error)) << error;
+    EXPECT_TRUE(o.checkLevels);
+    EXPECT_EQ(o.checkLevelsDir, "my/levels");
+    ASSERT_TRUE(ParseOptions({"--check-levels"}, o = Options{}, error)) << error;
+    EXPECT_EQ(o.checkLevelsDir, "");
+}
+
+TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
+    fs::copy_file(fs::path(PULPLINE_ASSET_DIR) / "levels" / "001.json", dir / "levels" / "001.json");
+    nlohmann::json tight = nlohmann::json::parse(Slurp(fs::path(PULPLINE_ASSET_DIR) / "levels" / "002.json"));
+    tight["maxRopeLength"] = 6;
+    tight["name"] = "Too short";
+    std::ofstream(dir / "levels" / "002.json") << tight.dump(2);
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--check-levels", (dir / "levels").string()}, o, error)) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunLevelCheck(o, out, err), 1);
+    EXPECT_NE(out.str().find("| 0 | First squeeze | yes |"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("| 1 | Too short | no"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("level 1 (\"Too short\") was not won on its first try"), std::string::npos)
+        << err.str();
+
+    // Made long enough again, the set passes.
+    tight["maxRopeLength"] = 22;
+    std::ofstream(dir / "levels" / "002.json", std::ios::trunc) << tight.dump(2);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunLevelCheck(o, out2, err2), 0) << out2.str() << err2.str();
+}
+
+}  // namespace
+}  // namespace pulpline

@@ -1,0 +1,122 @@
+// Random valid levels for the autopilot's tests: seeded, 2-5 fruits and 0-3 obstacles placed with room
+// to walk round each fruit and between them, all inside the player's box, written as level files in
+// the shipped format (the real loader reads them). The rope's cap is about what a tidy walk round the
+// fruits needs, give or take a fifth, so pulling squeezes once the last fruit is wrapped.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/fruit_type.h"
+#include "game/core/level_file.h"
+#include "game/core/obstacle_type.h"
+
+namespace pulpline::test {
+
+struct RandomLevelSpec {
+    float xMin = -5.5f, xMax = 5.5f, zMin = -7.0f, zMax = 8.0f;
+    float fruitGap = 1.7f;     // free floor between two fruits' footprints
+    float obstacleGap = 1.6f;  // between an obstacle's footprint and a fruit's
+    float wallGap = 1.4f;      // between a fruit's footprint and the box's edge
+};
+
+inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec& spec = {}) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const Vector3 player{0.0f, 0.0f, spec.zMin + 3.0f};
+    const Vector3 spool{0.0f, 0.0f, spec.zMin + 1.0f};
+
+    std::vector<FloorCircle> placed;
+    placed.push_back({player.x, player.z, kPlayerFootprintRadius + 1.0f});
+    placed.push_back({spool.x, spool.z, 1.2f});
+
+    nlohmann::json fruits = nlohmann::json::array();
+    std::vector<FloorCircle> fruitCircles;
+    const int fruitCount = 2 + pick(4);
+    for (int tries = 0; static_cast<int>(fruitCircles.size()) < fruitCount && tries < 2000; ++tries) {
+        FruitType type;
+        do {
+            type = static_cast<FruitType>(pick(kFruitTypeCount));
+        } while (type == FruitType::Gift);
+        const float scale = std::round(uniform(1.0f, 1.4f) * 10.0f) / 10.0f;
+        const float r = FruitFootprint(type).radius * scale;
+        const Vector3 at{uniform(spec.xMin + spec.wallGap + r, spec.xMax - spec.wallGap - r), 0.0f,
+                         uniform(spec.zMin + 4.5f, spec.zMax - spec.wallGap - r)};
+        const float yaw = std::round(uniform(0.0f, 360.0f));
+        const FloorCircle c = PlaceFootprint(FruitFootprint(type), at, {0, yaw, 0}, scale);
+        bool ok = true;
+        for (const FloorCircle& o : placed) ok = ok && Clearance(c, o) >= spec.fruitGap;
+        if (!ok) continue;
+        placed.push_back(c);
+        fruitCircles.push_back(c);
+        fruits.push_back({{"type", std::string(ToString(type))},
+                          {"position", {at.x, 0, at.z}},
+                          {"rotation", {0, yaw, 0}},
+                          {"scale", scale}});
+    }
+
+    nlohmann::json obstacles = nlohmann::json::array();
+    const int obstacleCount = pick(4);
+    int made = 0;
+    for (int tries = 0; made < obstacleCount && tries < 2000; ++tries) {
+        const auto type = static_cast<ObstacleType>(pick(kObstacleTypeCount));
+        const float yaw = std::round(uniform(0.0f, 360.0f));
+        const Vector3 at{uniform(spec.xMin + 1.0f, spec.xMax - 1.0f), 0.0f,
+                         uniform(spec.zMin + 4.0f, spec.zMax - 1.0f)};
+        const FloorCircle c = PlaceFootprint(ObstacleFootprint(type), at, {0, yaw, 0}, 1.0f);
+        if (c.x - c.radius < spec.xMin || c.x + c.radius > spec.xMax || c.z - c.radius < spec.zMin ||
+            c.z + c.radius > spec.zMax)
+            continue;
+        bool ok = true;
+        for (size_t i = 0; i < placed.size(); ++i) ok = ok && Clearance(c, placed[i]) >= spec.obstacleGap;
+        if (!ok) continue;
+        placed.push_back(c);
+        ++made;
+        obstacles.push_back({{"type", std::string(ToString(type))},
+                             {"position", {at.x, 0, at.z}},
+                             {"rotation", {0, yaw, 0}}});
+    }
+
+    // A tidy walk: nearest fruit first from the start, a turn and a bit round each.
+    float need = std::hypot(player.x - spool.x, player.z - spool.z);
+    std::vector<bool> used(fruitCircles.size(), false);
+    float x = player.x, z = player.z;
+    for (size_t k = 0; k < fruitCircles.size(); ++k) {
+        size_t best = 0;
+        float bestD = 1e9f;
+        for (size_t i = 0; i < fruitCircles.size(); ++i)
+            if (!used[i] && std::hypot(fruitCircles[i].x - x, fruitCircles[i].z - z) < bestD) {
+                bestD = std::hypot(fruitCircles[i].x - x, fruitCircles[i].z - z);
+                best = i;
+            }
+        used[best] = true;
+        need += bestD + 1.15f * 2.0f * 3.14159f * fruitCircles[best].radius;
+        x = fruitCircles[best].x;
+        z = fruitCircles[best].z;
+    }
+    const float maxRope = std::clamp(std::round(need * uniform(0.85f, 1.15f)), 6.0f, 80.0f);
+
+    nlohmann::json level = {{"format", 1},
+                            {"id", id},
+                            {"name", "Random " + std::to_string(seed)},
+                            {"theme", 0},
+                            {"maxRopeLength", maxRope},
+                            {"camera", {{"position", {0, 16, -9}}, {"rotation", {58, 0, 0}}, {"fov", 60}}},
+                            {"player",
+                             {{"position", {player.x, 0, player.z}},
+                              {"rotation", {0, 0, 0}},
+                              {"bounds", {spec.xMin, spec.xMax, 0, 0, spec.zMin, spec.zMax}}}},
+                            {"spool", {spool.x, 0, spool.z}},
+                            {"fruits", fruits},
+                            {"obstacles", obstacles}};
+    return level.dump(2);
+}
+
+}  // namespace pulpline::test
