@@ -72,4 +72,4 @@ enable_testing()
 add_test(NAME web.browser
          COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/browser_test.mjs
                  --root ${CMAKE_BINARY_DIR} --out ${CMAKE_BINARY_DIR}/test-output)
-set_tests_properties(web.browser PROPERTIES LABELS web TIMEOUT 300)
+set_tests_properties(web.browser PROPERTIES LABELS web TIMEOUT 1500)

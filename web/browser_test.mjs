@@ -70,7 +70,9 @@ const report = (page) => inPage(page, () => window.pulpline.report());
 const audioState = (page) => inPage(page, () => window.pulpline.audioState());
 
 // Waits until `ok(value)` holds for `read(page)`, returning that value.
-async function waitFor(page, read, ok, what, timeoutMs = 20000) {
+// Generous: on a two-core machine SwiftShader draws a phone-sized frame in well over a second.
+const WAIT_MS = 120000;
+async function waitFor(page, read, ok, what, timeoutMs = WAIT_MS) {
   const end = Date.now() + timeoutMs;
   let last = null;
   while (Date.now() < end) {
@@ -82,7 +84,7 @@ async function waitFor(page, read, ok, what, timeoutMs = 20000) {
 }
 
 // Waits until the read-out satisfies `ok` (a function of the report), returning that report.
-const waitForReport = (page, ok, what, timeoutMs = 20000) => waitFor(page, report, ok, what, timeoutMs);
+const waitForReport = (page, ok, what, timeoutMs = WAIT_MS) => waitFor(page, report, ok, what, timeoutMs);
 
 // Lets the game run `n` more frames.
 async function frames(page, n) {
@@ -439,7 +441,7 @@ async function run(browser, url) {
 // Level 1's orange (assets/levels/001.json) and the circle the finger walks round it.
 const LEVEL1 = JSON.parse(readFileSync(join(here, '..', 'assets', 'levels', '001.json'), 'utf8'));
 async function winLevelOne(page) {
-  await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start', 30000);
+  await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start');
   const fruit = LEVEL1.fruits[0].position;
   const radius = 1.95;
   const [bx, by] = [195, 640];  // CSS pixels: where the finger lands, inside the joystick's area
@@ -463,11 +465,11 @@ async function winLevelOne(page) {
   const start = (await report(page)).player.position;
   const a0 = Math.atan2(start[2] - fruit[2], start[0] - fruit[0]);
   const at = (a) => [fruit[0] + Math.cos(a) * radius, fruit[2] + Math.sin(a) * radius];
-  await steer(at(a0), 0.3, 60000);
-  for (let i = 1; i <= 36; i++) await steer(at(a0 + (i / 24) * 2 * Math.PI), 0.3, 20000);
-  const r = await steer([fruit[0], fruit[2] + 6], 0.2, 60000);
+  await steer(at(a0), 0.3, WAIT_MS);
+  for (let i = 1; i <= 36; i++) await steer(at(a0 + (i / 24) * 2 * Math.PI), 0.3, WAIT_MS / 2);
+  const r = await steer([fruit[0], fruit[2] + 6], 0.2, WAIT_MS);
   await finger.end();
-  const done = await waitForReport(page, (x) => (x.levels || []).some((l) => l.result), 'the level to end', 30000)
+  const done = await waitForReport(page, (x) => (x.levels || []).some((l) => l.result), 'the level to end')
     .catch(() => r);
   const levels = done.levels || [];
   return levels.length ? levels[levels.length - 1] : {};
