@@ -48,12 +48,12 @@ std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const The
 
     controller->floorMesh = BuildFloor(root.get());
 
-    PlayerRigSpec spec;
-    spec.playerPosition = level.playerPosition;
-    spec.playerRotation = level.playerRotation;
-    for (int i = 0; i < 6; ++i) spec.bounds[i] = level.bounds[static_cast<size_t>(i)];
-    spec.spool = level.spool;
-    const PlayerRigParts rig = BuildPlayerRig(root.get(), spec);
+    PlayerRigPlacement placement;
+    placement.playerPosition = level.playerPosition;
+    placement.playerRotation = level.playerRotation;
+    for (int i = 0; i < 6; ++i) placement.bounds[i] = level.bounds[static_cast<size_t>(i)];
+    placement.spool = level.spool;
+    const PlayerRigParts rig = BuildPlayerRig(root.get(), placement);
     controller->playerController = rig.player;
     controller->ropeMesh = rig.rope;
     controller->gearRopeMesh = rig.gearRope;

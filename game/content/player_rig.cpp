@@ -161,12 +161,12 @@ Gradient TensionGradient() {
 
 }  // namespace
 
-PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) {
+PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& placement) {
     const Looks& l = L();
     PlayerRigParts parts;
 
     // The spool: a wooden drum on a stand, its axle along z, the rope leaving it at the floor.
-    GameObject* spool = kit::Child(levelRoot, "Spool", spec.spool);
+    GameObject* spool = kit::Child(levelRoot, "Spool", placement.spool);
     Part(spool, "Stand", Mesh::RoundedBox({1.3f, 0.16f, 0.5f}, 0.05f), l.metal, {0, 0.08f, 0});
     Part(spool, "PostL", Mesh::Box({0.08f, 0.55f, 0.08f}), l.metal, {-0.55f, 0.4f, 0});
     Part(spool, "PostR", Mesh::Box({0.08f, 0.55f, 0.08f}), l.metal, {0.55f, 0.4f, 0});
@@ -184,10 +184,10 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) 
                              {90, 0, 0});
     parts.gearRope = wound->GetComponent<MeshRenderer>();
     // The rope leaves the spool in front of the drum, toward the character.
-    GameObject* exit = kit::Child(levelRoot, "SpoolExit", {spec.spool.x, kRopeHeight, spec.spool.z + 0.35f});
+    GameObject* exit = kit::Child(levelRoot, "SpoolExit", {placement.spool.x, kRopeHeight, placement.spool.z + 0.35f});
 
     // The character.
-    GameObject* player = kit::Child(levelRoot, "Player", spec.playerPosition, spec.playerRotation);
+    GameObject* player = kit::Child(levelRoot, "Player", placement.playerPosition, placement.playerRotation);
     player->set_layer(TextResources::LAYER_PLAYER);
     auto* body = player->AddComponent<Rigidbody>();
     body->useGravity = false;
@@ -267,8 +267,8 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec) 
     parts.rope = line;
 
     controller->acceleration = kPlayerTopSpeed / 0.02f;
-    controller->worldBoundaries = {spec.bounds[0], spec.bounds[1], spec.bounds[2],
-                                   spec.bounds[3], spec.bounds[4], spec.bounds[5]};
+    controller->worldBoundaries = {placement.bounds[0], placement.bounds[1], placement.bounds[2],
+                                   placement.bounds[3], placement.bounds[4], placement.bounds[5]};
     controller->frontViewDist = 1.0f;
     controller->rotationSpeed = 720.0f;
     // Rest length follows the walk at twice the default rate: a short rope does not drag the first

@@ -14,7 +14,7 @@ class PlayerController;
 class Renderer;
 class SkinnedMeshRenderer;
 
-struct PlayerRigSpec {
+struct PlayerRigPlacement {
     Vector3 playerPosition;
     Vector3 playerRotation;  // Euler degrees
     float bounds[6] = {-6, 6, 0, 0, -9, 9};
@@ -32,6 +32,6 @@ struct PlayerRigParts {
 inline constexpr float kPlayerTopSpeed = 3.6f;
 
 // Adds the rig under `levelRoot` (a template).
-PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigSpec& spec);
+PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& placement);
 
 }  // namespace pulpline
