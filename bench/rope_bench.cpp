@@ -13,8 +13,8 @@
 // its spool link takes the rest-length change, and a new spool node is appended once it is 1.5
 // spacings long (it cannot reel in past one element).
 //
-// `/N`: timing starts in the step in which our rope first holds N particles (6.35 and 25.55 units)
-// and runs to the end; the steps before are run untimed. One iteration is one such run; its time is
+// `/N`: timing starts in the step in which the rope is first as long as N of Bullet's particles
+// (6.35 and 25.55 units) and runs to the end; the steps before are run untimed. One iteration is one such run; its time is
 // reported per step. Bullet runs at its cheapest setting without tunnelling (`BulletRopeStep`,
 // 4 substeps x 4 iterations) and at 16 substeps x 2 iterations (`BulletRopeStepClean`), the first
 // setting that kept it out of the rings when the rope was not paid out; both with margin 0.05, SDF
@@ -82,7 +82,9 @@ constexpr float kWalkRadius = 1.0f;  // of the character's circle round a ring
 constexpr float kSpeed = 3.0f;       // units/s
 constexpr float kStep = 0.02f;
 constexpr float kPinHeight = 0.06f;  // a particle's height lying on the floor
-constexpr float kSpacing = 0.05f;    // our particle spacing; both ropes are laid and paid out with it
+// Bullet's rope: its nodes are all that collide, so only this close a spacing keeps a stretched link
+// narrower than a ring sphere. Its mass per unit is ours.
+constexpr float kSpacing = 0.05f;
 constexpr float kParticleMass = 0.01f;
 constexpr Vector3 kSpool{0.0f, kPinHeight, 0.0f};
 
@@ -387,17 +389,19 @@ class OurScene {
 };
 
 // Our run, recorded once: where the character was sent in each step, where the rope left it, and
-// the rope's strain and particle count after it. Bullet is given `held`.
+// the rope's strain and rest length after it. Bullet is given `held`.
 struct Recording {
     std::vector<Vector3> desired, held;
     std::vector<float> strain;
-    std::vector<int> particles;
+    std::vector<float> rest;
     float floor = 0.0f;
 
     int steps() const { return static_cast<int>(desired.size()); }
-    int FirstWith(int particleCount) const {
+    // The first step after which the rope is as long as N particles at Bullet's spacing.
+    int FirstAsLongAs(int particles) const {
+        const float length = static_cast<float>(particles - 1) * kSpacing - 1e-4f;
         for (int i = 0; i < steps(); ++i)
-            if (particles[static_cast<size_t>(i)] >= particleCount) return i;
+            if (rest[static_cast<size_t>(i)] >= length) return i;
         return steps();
     }
     bool AtFloor(int step) const { return strain[static_cast<size_t>(step)] < floor + kFloorBand; }
@@ -434,7 +438,7 @@ const Recording& OurRun() {
             r.desired.push_back(desired);
             r.held.push_back(scene.character());
             r.strain.push_back(scene.strain());
-            r.particles.push_back(scene.particleCount());
+            r.rest.push_back(scene.restLength());
         }
         return r;
     }();
@@ -443,7 +447,7 @@ const Recording& OurRun() {
 
 void BM_RopeStep(benchmark::State& state) {
     const Recording& run = OurRun();
-    const int first = run.FirstWith(static_cast<int>(state.range(0)));
+    const int first = run.FirstAsLongAs(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         OurScene scene;
         for (int i = 0; i < first; ++i) scene.Step(run.desired[static_cast<size_t>(i)]);
@@ -530,9 +534,11 @@ class BulletScene {
             AddStatic(box_, btTransform(basis, ToBt(BoxCentre(k))), 0.5f);
         }
 
-        // Laid exactly where ours is laid, the same particles, but numbered from the character: Bullet
-        // appends nodes, so the spool end is the last node.
-        RopeSimulation layout;
+        // Laid along ours' path at its own spacing, numbered from the character: Bullet appends nodes,
+        // so the spool end is the last node.
+        RopeSettings bulletSpacing;
+        bulletSpacing.spacing = kSpacing;
+        RopeSimulation layout(bulletSpacing);
         layout.BuildAlongPath(InitialLayout(kStartLength));
         std::vector<btVector3> x;
         for (Vector3 p : layout.positions()) x.push_back(ToBt(p));
@@ -648,7 +654,7 @@ class BulletScene {
 
 void BulletRun(benchmark::State& state, int substeps, int iterations) {
     const Recording& run = OurRun();
-    const int first = run.FirstWith(static_cast<int>(state.range(0)));
+    const int first = run.FirstAsLongAs(static_cast<int>(state.range(0)));
     btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     for (auto _ : state) {
         BulletScene scene(substeps, iterations);

@@ -19,8 +19,8 @@ constexpr float kSplitShare = 1.5f;
 constexpr float kMergeShare = 0.5f;
 // Compliance is given per this much rope.
 constexpr float kComplianceLength = 0.1f;
-// Elements looked back from the character when judging how far it may go (see ConstrainPinTarget).
-constexpr int kAnchorElements = 6;
+// Rope looked back along from the character when judging how far it may go (see ConstrainPinTarget).
+constexpr float kAnchorLength = 0.3f;
 // The hold aims this much above the strain floor: the rope's own motion during a step adds a little
 // length the straight-line estimate does not see.
 constexpr float kFloorAim = 1.015f;
@@ -29,7 +29,7 @@ constexpr float kCandidateSlack = 0.02f;
 // Neighbouring particles share most candidates: they are searched for in runs of kQueryGroup with one
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
 constexpr int kQueryGroup = 8;
-constexpr float kGroupSpan = 1.0f;
+constexpr float kGroupSpan = 2.0f;
 // Room kept per particle for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
 constexpr int kCandidatesPerParticle = 4;
 // Particles reserved beyond a length's worth: the spool element's remainder and a few tears.
@@ -164,9 +164,11 @@ void RopeSimulation::LayAlong(std::span<const Vector3> path, float pathLength, f
 void RopeSimulation::Reserve(int particles) {
     const size_t n = static_cast<size_t>(std::max(particles, 0));
     x_.reserve(n), prev_.reserve(n), v_.reserve(n), invMass_.reserve(n), floorLoad_.reserve(n);
+    shapePush_.reserve(n);
     elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
-    cLambda_.reserve(n), cAlphaH_.reserve(n), cDiag_.reserve(n), cLinked_.reserve(n), cRows_.reserve(n);
-    candStart_.reserve(n + 1), candParticles_.reserve(n), cand_.reserve(n * kCandidatesPerParticle);
+    cLambda_.reserve(n), cStep_.reserve(n), cLinked_.reserve(n), cRows_.reserve(n);
+    candStart_.reserve(n + 1), solveElements_.reserve(n), solveSpheres_.reserve(n * kCandidatesPerParticle),
+        solveShapes_.reserve(n * kCandidatesPerParticle), cand_.reserve(n * kCandidatesPerParticle);
     groupHits_.reserve(kQueryGroup * kCandidatesPerParticle * 2);
 }
 
@@ -238,7 +240,8 @@ Vector3 RopeSimulation::ConstrainPinTarget(Vector3 desired) const {
     // must not reach back round the fruit.
     int anchor = endParticle_;
     float tail = 0.0f;
-    for (int e = static_cast<int>(elements_.size()) - 1, k = 0; e >= 0 && k < kAnchorElements; --e, ++k) {
+    const int anchorElements = std::max(1, static_cast<int>(std::lround(kAnchorLength / settings_.spacing)));
+    for (int e = static_cast<int>(elements_.size()) - 1, k = 0; e >= 0 && k < anchorElements; --e, ++k) {
         if (elements_[e].particle2 != anchor) break;
         tail += Vector3::Distance(x_[elements_[e].particle1], x_[anchor]);
         anchor = elements_[e].particle1;
@@ -295,7 +298,7 @@ bool RopeSimulation::PathClear(Vector3 from, Vector3 to) const {
     path.kind = ShapeKind::Capsule;
     path.segmentA = from;
     path.segmentB = to;
-    path.radius = std::max(0.0f, settings_.particleRadius - kTouchGap);
+    path.radius = settings_.particleRadius;  // a thinner path would fit between two ring spheres
     for (const WorldShape& shape : endShapes_) {
         const SurfacePoint sp = ClosestSurfacePoint(shape, from);
         if (sp.distance - settings_.particleRadius < kTouchGap) {
@@ -419,7 +422,7 @@ void RopeSimulation::RebuildConstraintsFromElements() {
     // tridiagonal.
     const size_t count = elements_.size();
     cA_.resize(count), cB_.resize(count), cRest_.resize(count), cAlpha_.resize(count), cLambda_.resize(count);
-    cAlphaH_.resize(count), cDiag_.resize(count), cLinked_.resize(count), cRows_.resize(count);
+    cStep_.resize(count), cLinked_.resize(count), cRows_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const RopeElement& e = elements_[i];
         cA_[i] = e.particle1;
@@ -443,6 +446,7 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
     }
     if (x_.empty() || dt == 0.0f) return;
     if (constraintsDirty_) RebuildConstraintsFromElements();
+    shapePush_.resize(x_.size());
     const int substeps = std::max(1, settings_.substeps);
     const int iterations = std::max(1, settings_.iterations);
     const float h = dt / static_cast<float>(substeps);
@@ -471,13 +475,14 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
         if (endPinned_) x[endParticle_] = Vector3::LerpUnclamped(endFrom_, endTarget_, f);
         std::fill(floorLoad_.begin(), floorLoad_.end(), 0.0f);
         std::fill(cLambda_.begin(), cLambda_.end(), 0.0f);
+        std::fill(shapePush_.begin(), shapePush_.end(), Vector3::zero());
         for (int it = 0; it < iterations; ++it) {
             SolveDistances();
             SolveColliders(registry);
             SolveFloor();
         }
         ApplyFloorFriction(h);
-        for (int p = 0; p < n; ++p) v[p] = (x[p] - prev[p]) * invH;
+        UpdateVelocities(invH);
     }
     startFrom_ = startTarget_;
     endFrom_ = endTarget_;
@@ -499,18 +504,34 @@ void RopeSimulation::GatherEndShapes(const ColliderRegistry& registry, const Bro
     });
 }
 
+namespace {
+float NearestOnSegment(Vector3 a, Vector3 ab, float ab2, Vector3 c) {
+    return ab2 > 1e-12f ? Mathf::Clamp01(Vector3::Dot(c - a, ab) / ab2) : 0.0f;
+}
+float NearestOnSegment(const WorldShape& shape, Vector3 a, Vector3 ab, float ab2) {
+    float t = 0.5f;
+    for (int i = 0; i < 3; ++i) {
+        const SurfacePoint sp = ClosestSurfacePoint(shape, a + ab * t);
+        const float next = NearestOnSegment(a, ab, ab2, sp.distance < 0.0f ? a + ab * t : sp.point);
+        if (std::fabs(next - t) < 1e-3f) return next;
+        t = next;
+    }
+    return t;
+}
+}  // namespace
+
 void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid) {
-    const int n = particleCount();
-    candStart_.resize(n + 1);
+    const int count = static_cast<int>(cA_.size());
+    candStart_.resize(count + 1);
     cand_.clear();
-    candParticles_.clear();
+    solveElements_.clear();
+    solveSpheres_.clear();
+    solveShapes_.clear();
     candStart_[0] = 0;
     const float pinTravel =
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
     const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
-    // What a run needs of each handle found, copied once: the handles themselves are large and far
-    // apart in memory.
     auto gather = [&](const Bounds& box) {
         grid.Query(box, [&](int id) {
             const ColliderHandle* h = registry.handle(id);
@@ -526,39 +547,51 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
     };
     const Vector3* x = x_.data();
     const Vector3* v = v_.data();
+    const float* w = invMass_.data();
+    auto grow = [](Bounds& b, Vector3 p, float r) {
+        b.min = {std::min(b.min.x, p.x - r), std::min(b.min.y, p.y - r), std::min(b.min.z, p.z - r)};
+        b.max = {std::max(b.max.x, p.x + r), std::max(b.max.y, p.y + r), std::max(b.max.z, p.z + r)};
+    };
     Bounds boxes[kQueryGroup];
-    for (int first = 0; first < n; first += kQueryGroup) {
-        const int count = std::min(kQueryGroup, n - first);
+    for (int first = 0; first < count; first += kQueryGroup) {
+        const int run = std::min(kQueryGroup, count - first);
         Bounds all;
-        for (int k = 0; k < count; ++k) {
-            const int p = first + k;
-            const float reach = base + v[p].magnitude() * dt;
-            const Vector3 r{reach, reach, reach};
-            boxes[k] = {x[p] - r, x[p] + r};
+        for (int k = 0; k < run; ++k) {
+            const int e = first + k;
+            const int a = cA_[e], b = cB_[e];
+            const float ra = base + v[a].magnitude() * dt, rb = base + v[b].magnitude() * dt;
+            const Vector3 r{ra, ra, ra};
+            boxes[k] = {x[a] - r, x[a] + r};
+            grow(boxes[k], x[b], rb);
             if (k == 0) {
                 all = boxes[0];
             } else {
-                all.min = {std::min(all.min.x, boxes[k].min.x), std::min(all.min.y, boxes[k].min.y),
-                           std::min(all.min.z, boxes[k].min.z)};
-                all.max = {std::max(all.max.x, boxes[k].max.x), std::max(all.max.y, boxes[k].max.y),
-                           std::max(all.max.z, boxes[k].max.z)};
+                grow(all, boxes[k].min, 0.0f);
+                grow(all, boxes[k].max, 0.0f);
             }
         }
-        // One query for the run when its particles lie close together, as they do on a rope; a run
-        // spread far apart (a torn end, a fast whip) is queried particle by particle.
         const Vector3 span = all.max - all.min;
         const bool together = std::max({span.x, span.y, span.z}) < kGroupSpan;
         groupHits_.clear();
         if (together) gather(all);
-        for (int k = 0; k < count; ++k) {
-            const int p = first + k;
+        for (int k = 0; k < run; ++k) {
+            const int e = first + k;
             if (!together) {
                 groupHits_.clear();
                 gather(boxes[k]);
             }
             bool solid = false;
+            const int ea = cA_[e], eb = cB_[e];
+            const Vector3 a = x[ea], ab = x[eb] - a;
+            const float ab2 = ab.sqrMagnitude();
+            const float reach = base + std::max(v[ea].magnitude(), v[eb].magnitude()) * dt;
             for (const Hit& hit : groupHits_) {
                 if (together && !hit.bounds.Overlaps(boxes[k])) continue;
+                if (hit.kind == ShapeKind::Sphere) {
+                    const Vector3 q = a + ab * NearestOnSegment(a, ab, ab2, hit.center);
+                    const float far = hit.radius + reach;
+                    if ((q - hit.center).sqrMagnitude() >= far * far) continue;
+                }
                 Candidate& c = cand_.emplace_back();
                 c.center = hit.center;
                 c.radius = hit.radius;
@@ -568,8 +601,24 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 c.trigger = hit.trigger;
                 solid = solid || !hit.trigger;
             }
-            candStart_[p + 1] = static_cast<int>(cand_.size());
-            if (solid && invMass_[p] != 0.0f) candParticles_.push_back(p);
+            candStart_[e + 1] = static_cast<int>(cand_.size());
+            if (solid && (w[cA_[e]] != 0.0f || w[cB_[e]] != 0.0f)) {
+                SolveElement& s = solveElements_.emplace_back();
+                s.a = cA_[e], s.b = cB_[e];
+                s.wa = w[s.a], s.wb = w[s.b];
+                s.spheresBegin = static_cast<int>(solveSpheres_.size());
+                s.shapesBegin = static_cast<int>(solveShapes_.size());
+                for (int c = candStart_[e]; c < candStart_[e + 1]; ++c) {
+                    const Candidate& cd = cand_[c];
+                    if (cd.trigger) continue;
+                    if (cd.kind == ShapeKind::Sphere)
+                        solveSpheres_.push_back({cd.center.x, cd.center.y, cd.center.z, cd.reach});
+                    else
+                        solveShapes_.push_back(cd.collider);
+                }
+                s.spheresEnd = static_cast<int>(solveSpheres_.size());
+                s.shapesEnd = static_cast<int>(solveShapes_.size());
+            }
         }
     }
 }
@@ -577,9 +626,16 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
 void RopeSimulation::PrepareConstraints(float invH2) {
     const size_t count = cA_.size();
     const float* w = invMass_.data();
+    const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
     for (size_t k = 0; k < count; ++k) {
-        cAlphaH_[k] = cAlpha_[k] * invH2;
-        cDiag_[k] = w[cA_[k]] + w[cB_[k]] + cAlphaH_[k];
+        ElementStep& c = cStep_[k];
+        c.rest = cRest_[k];
+        c.rest2 = c.rest * c.rest;
+        c.limit = c.rest * keepShare;
+        c.limit2 = c.limit * c.limit;
+        c.alphaH = cAlpha_[k] * invH2;
+        c.diag = w[cA_[k]] + w[cB_[k]] + c.alphaH;
+        c.coupling = cLinked_[k] ? -w[cA_[k]] : 0.0f;
     }
 }
 
@@ -589,18 +645,15 @@ void RopeSimulation::SolveDistances() {
     // algorithm), so a pull at one end reaches the other within the iteration instead of creeping one
     // element per sweep. A rope hardly pushes: a slack element (down to the compression limit) takes
     // no part and couples nothing, which also splits the system where the rope lies slack.
+    // Written on plain floats: this is the rope's innermost loop.
     const int count = static_cast<int>(cA_.size());
     if (count == 0) return;
-    const float keepShare = 1.0f - Mathf::Clamp01(settings_.maxCompression);
     Vector3* x = x_.data();
     const float* w = invMass_.data();
     const int* ca = cA_.data();
     const int* cb = cB_.data();
-    const float* rest = cRest_.data();
-    const float* alphaH = cAlphaH_.data();
-    const float* diag = cDiag_.data();
+    const ElementStep* step = cStep_.data();
     float* lambda = cLambda_.data();
-    const unsigned char* linked = cLinked_.data();
     Row* rows = cRows_.data();
 
     // Each element's direction, value and coupling to the one before it. An element is eliminated
@@ -608,44 +661,45 @@ void RopeSimulation::SolveDistances() {
     // registers.
     int waitMode = 0;
     float waitRhs = 0.0f, waitDiag = 1.0f, waitOff = 0.0f;
-    Vector3 waitN;
+    float wx = 0.0f, wy = 0.0f, wz = 0.0f;
     float upPrev = 0.0f, dPrev = 0.0f;
-    auto eliminate = [&](Row& r, float next) {
-        r.n = waitN;
-        r.mode = waitMode;
-        if (waitMode == 0) {
-            r.up = r.dp = upPrev = dPrev = 0.0f;
-            return;
-        }
-        const float inv = 1.0f / (waitDiag - waitOff * upPrev);
-        r.up = upPrev = next * inv;
-        r.dp = dPrev = (waitRhs - waitOff * dPrev) * inv;
-    };
-    for (int k = 0; k < count; ++k) {
-        const int i = ca[k], j = cb[k];
-        const Vector3 d = x[j] - x[i];
-        const float len2 = d.sqrMagnitude();
-        const float rk = rest[k];
-        const float limit = rk * keepShare;
-        const bool stretched = len2 > rk * rk;
+    for (int k = 0; k <= count; ++k) {
         int mode = 0;
-        float rhs = 0.0f, off = 0.0f;
-        Vector3 n;
-        if ((stretched || len2 < limit * limit) && len2 > 1e-18f && diag[k] > 0.0f) {
-            const float len = std::sqrt(len2);
-            n = d * (1.0f / len);
-            mode = stretched ? 1 : 2;
-            rhs = (stretched ? rk : limit) - len - alphaH[k] * lambda[k];
-            if (linked[k] && waitMode != 0) off = -w[i] * Vector3::Dot(waitN, n);
+        float rhs = 0.0f, off = 0.0f, nx = 0.0f, ny = 0.0f, nz = 0.0f, diag = 1.0f;
+        if (k < count) {
+            const Vector3 xi = x[ca[k]], xj = x[cb[k]];
+            const float dx = xj.x - xi.x, dy = xj.y - xi.y, dz = xj.z - xi.z;
+            const float len2 = dx * dx + dy * dy + dz * dz;
+            const ElementStep& c = step[k];
+            const bool stretched = len2 > c.rest2;
+            diag = c.diag;
+            if ((stretched || len2 < c.limit2) && len2 > 1e-18f && diag > 0.0f) {
+                const float len = std::sqrt(len2);
+                const float inv = 1.0f / len;
+                nx = dx * inv, ny = dy * inv, nz = dz * inv;
+                mode = stretched ? 1 : 2;
+                rhs = (stretched ? c.rest : c.limit) - len - c.alphaH * lambda[k];
+                off = c.coupling * (wx * nx + wy * ny + wz * nz);  // 0 when the one waiting is slack
+            }
         }
-        if (k > 0) eliminate(rows[k - 1], off);
+        if (k > 0) {
+            Row& r = rows[k - 1];
+            r.nx = wx, r.ny = wy, r.nz = wz;
+            r.mode = waitMode;
+            if (waitMode == 0) {
+                r.up = r.dp = upPrev = dPrev = 0.0f;
+            } else {
+                const float inv = 1.0f / (waitDiag - waitOff * upPrev);
+                r.up = upPrev = off * inv;
+                r.dp = dPrev = (waitRhs - waitOff * dPrev) * inv;
+            }
+        }
         waitMode = mode;
         waitRhs = rhs;
-        waitDiag = diag[k];
+        waitDiag = diag;
         waitOff = off;
-        waitN = n;
+        wx = nx, wy = ny, wz = nz;
     }
-    eliminate(rows[count - 1], 0.0f);
 
     // Back substitution, applying each element's correction as it is found. An element may only pull
     // (or, compressed past its limit, only push): a sign change is clamped away.
@@ -663,38 +717,74 @@ void RopeSimulation::SolveDistances() {
         lambda[k] = after;
         const float applied = after - before;
         const int i = ca[k], j = cb[k];
-        x[i] -= r.n * (w[i] * applied);
-        x[j] += r.n * (w[j] * applied);
+        const float si = w[i] * applied, sj = w[j] * applied;
+        x[i].x -= r.nx * si, x[i].y -= r.ny * si, x[i].z -= r.nz * si;
+        x[j].x += r.nx * sj, x[j].y += r.ny * sj, x[j].z += r.nz * sj;
     }
 }
+
+namespace {
+
+// Moves a capsule's ends so that its point at t moves by depth along n: each end by its share of
+// the segment and of the inverse mass.
+[[gnu::always_inline]] inline void PushOut(Vector3& a, Vector3& b, Vector3& pushA, Vector3& pushB, float wa, float wb, float t, Vector3 n,
+             float depth) {
+    const float sa = (1.0f - t) * wa, sb = t * wb;
+    const float sum = (1.0f - t) * sa + t * sb;
+    if (sum <= 0.0f) return;
+    const Vector3 da = n * (sa * depth / sum), db = n * (sb * depth / sum);
+    a += da, b += db;
+    pushA += da, pushB += db;
+}
+
+}  // namespace
 
 void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
     const float radius = settings_.particleRadius;
     Vector3* x = x_.data();
-    const Candidate* cand = cand_.data();
-    const int* start = candStart_.data();
-    for (int p : candParticles_) {
-        Vector3 xp = x[p];
-        for (int k = start[p]; k < start[p + 1]; ++k) {
-            const Candidate& c = cand[k];
-            if (c.trigger) continue;
-            // Shapes are pushed out of in full: they do not move for the rope.
-            if (c.kind == ShapeKind::Sphere) {
-                const Vector3 d = xp - c.center;
-                const float d2 = d.sqrMagnitude();
-                if (d2 >= c.reach * c.reach) continue;
-                const float len = std::sqrt(d2);
-                if (len > 1e-7f)
-                    xp += d * ((c.reach - len) / len);
-                else
-                    xp.y += c.reach;
-                continue;
-            }
-            const SurfacePoint sp = ClosestSurfacePoint(registry.handle(c.collider)->shape, xp);
-            const float gap = sp.distance - radius;
-            if (gap < 0.0f) xp -= sp.normal * gap;
+    const SolveSphere* spheres = solveSpheres_.data();
+    Vector3* push = shapePush_.data();
+    // Each element is a capsule of the rope's radius. Its nearest point to a shape is pushed out in
+    // full (shapes do not move for the rope), moving each end by its share of the segment and of the
+    // inverse mass: a long or stretched element cannot slip between two spheres its ends stand
+    // either side of. Written on plain floats: it runs for every element near a shape, every
+    // iteration.
+    for (const SolveElement& se : solveElements_) {
+        Vector3& a = x[se.a];
+        Vector3& b = x[se.b];
+        Vector3& pushA = push[se.a];
+        Vector3& pushB = push[se.b];
+        const float wa = se.wa, wb = se.wb;
+        // The element's bounding sphere rules out most candidates; the ends are read again only for
+        // those it does not.
+        float mx = 0.5f * (a.x + b.x), my = 0.5f * (a.y + b.y), mz = 0.5f * (a.z + b.z);
+        float half = 0.5f * Vector3::Distance(a, b);
+        for (int k = se.spheresBegin; k < se.spheresEnd; ++k) {
+            const SolveSphere c = spheres[k];
+            const float ox = mx - c.x, oy = my - c.y, oz = mz - c.z;
+            const float bound = c.reach + half;
+            if (ox * ox + oy * oy + oz * oz >= bound * bound) continue;
+            const float abx = b.x - a.x, aby = b.y - a.y, abz = b.z - a.z;
+            const float ab2 = abx * abx + aby * aby + abz * abz;
+            const float px = c.x - a.x, py = c.y - a.y, pz = c.z - a.z;
+            const float t = ab2 > 1e-12f ? Mathf::Clamp01((px * abx + py * aby + pz * abz) / ab2) : 0.0f;
+            const float dx = abx * t - px, dy = aby * t - py, dz = abz * t - pz;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 >= c.reach * c.reach) continue;
+            const float len = std::sqrt(d2);
+            const Vector3 n = len > 1e-7f ? Vector3{dx, dy, dz} * (1.0f / len) : Vector3::up();
+            PushOut(a, b, pushA, pushB, wa, wb, t, n, c.reach - len);
+            mx = 0.5f * (a.x + b.x), my = 0.5f * (a.y + b.y), mz = 0.5f * (a.z + b.z);
+            half = 0.5f * Vector3::Distance(a, b);
         }
-        x[p] = xp;
+        for (int k = se.shapesBegin; k < se.shapesEnd; ++k) {
+            const WorldShape& shape = registry.handle(solveShapes_[static_cast<size_t>(k)])->shape;
+            const Vector3 ab = b - a;
+            const float t = NearestOnSegment(shape, a, ab, ab.sqrMagnitude());
+            const SurfacePoint sp = ClosestSurfacePoint(shape, a + ab * t);
+            const float depth = radius - sp.distance;
+            if (depth > 0.0f) PushOut(a, b, pushA, pushB, wa, wb, t, sp.normal, depth);
+        }
     }
 }
 
@@ -738,19 +828,45 @@ void RopeSimulation::ApplyFloorFriction(float h) {
     }
 }
 
+void RopeSimulation::UpdateVelocities(float invH) {
+    // A shape's push moves a particle out without throwing it: of the velocity the push gave, only
+    // what stops the particle going further in is kept, so a rope laid against a shape stays against
+    // it instead of bouncing off.
+    const int n = particleCount();
+    Vector3* v = v_.data();
+    const Vector3* x = x_.data();
+    const Vector3* prev = prev_.data();
+    const Vector3* push = shapePush_.data();
+    for (int p = 0; p < n; ++p) {
+        v[p] = (x[p] - prev[p]) * invH;
+        const float pushed2 = push[p].sqrMagnitude();
+        if (pushed2 == 0.0f) continue;
+        const float pushed = std::sqrt(pushed2);
+        const Vector3 normal = push[p] * (1.0f / pushed);
+        const float out = Vector3::Dot(v[p], normal);
+        const float kept = std::max(0.0f, out - pushed * invH);
+        v[p] -= normal * (out - kept);
+    }
+}
+
 void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIndex,
                                     std::vector<RopeContact>& out) const {
     const float radius = settings_.particleRadius;
     const float margin = settings_.contactMargin;
-    const int n = particleCount();
-    for (int p = 0; p < n; ++p) {
-        const Vector3 xp = x_[p];
-        for (int k = candStart_[p]; k < candStart_[p + 1]; ++k) {
+    const int count = static_cast<int>(cA_.size());
+    for (int e = 0; e < count; ++e) {
+        const int i = cA_[e], j = cB_[e];
+        const Vector3 a = x_[i], ab = x_[j] - a;
+        const float ab2 = ab.sqrMagnitude();
+        const bool handsOn = e + 1 < count && cLinked_[e + 1];
+        for (int k = candStart_[e]; k < candStart_[e + 1]; ++k) {
             const Candidate& cand = cand_[k];
             SurfacePoint sp;
+            float t;
             if (cand.kind == ShapeKind::Sphere) {
-                // ClosestSurfacePoint of a sphere, skipped early for the many beyond reach.
-                const Vector3 d = xp - cand.center;
+                t = NearestOnSegment(a, ab, ab2, cand.center);
+                const Vector3 q = a + ab * t;
+                const Vector3 d = q - cand.center;
                 const float d2 = d.sqrMagnitude();
                 const float far = cand.reach + margin;
                 if (d2 >= far * far) continue;
@@ -759,18 +875,21 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
                 sp.distance = len - cand.radius;
                 sp.point = cand.center + sp.normal * cand.radius;
             } else {
-                sp = ClosestSurfacePoint(registry.handle(cand.collider)->shape, xp);
+                const WorldShape& shape = registry.handle(cand.collider)->shape;
+                t = NearestOnSegment(shape, a, ab, ab2);
+                sp = ClosestSurfacePoint(shape, a + ab * t);
             }
+            if (handsOn && t >= 1.0f) continue;
             const float gap = sp.distance - radius;
             if (gap >= margin) continue;
             RopeContact& c = out.emplace_back();
             c.rope = ropeIndex;
-            c.particle = p;
+            c.particle = t < 0.5f ? i : j;
             c.collider = cand.collider;
             c.distance = gap;
             c.normal = sp.normal;
             c.pointOnCollider = sp.point;
-            c.pointOnParticle = xp - sp.normal * radius;
+            c.pointOnParticle = a + ab * t - sp.normal * radius;
         }
     }
 }

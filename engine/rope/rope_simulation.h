@@ -119,6 +119,7 @@ class RopeSimulation {
     void SolveColliders(const ColliderRegistry& registry);
     void SolveFloor();
     void ApplyFloorFriction(float h);
+    void UpdateVelocities(float invH);
     void GatherContacts(const ColliderRegistry& registry, int ropeIndex, std::vector<RopeContact>& out) const;
     void GatherEndShapes(const ColliderRegistry& registry, const BroadphaseGrid& grid);
     Vector3 KeepOutOfEndShapes(Vector3 p) const;
@@ -132,6 +133,7 @@ class RopeSimulation {
     std::vector<Vector3> x_, prev_, v_;
     std::vector<float> invMass_;
     std::vector<float> floorLoad_;  // floor push within the current substep
+    std::vector<Vector3> shapePush_;  // how far shapes pushed each particle within the current substep
     int endParticle_ = 0;
 
     std::vector<RopeElement> elements_;
@@ -142,14 +144,20 @@ class RopeSimulation {
     // element that shares its first particle with the one before it.
     std::vector<int> cA_, cB_;
     std::vector<float> cRest_, cAlpha_, cLambda_;
-    // Per step: alpha / h^2, and 1 / (wi + wj + alpha / h^2), 0 where neither end can move.
-    std::vector<float> cAlphaH_, cDiag_;  // per step: alpha / h^2, and it with both inverse masses
+    // What the solve reads of an element, per step and side by side: its rest length and the length
+    // below which it pushes, both squared, alpha / h^2, wi + wj + alpha / h^2 (0 where neither end
+    // can move), and -wi where it shares its first particle with the element before (else 0).
+    struct ElementStep {
+        float rest = 0.0f, rest2 = 0.0f, limit = 0.0f, limit2 = 0.0f, alphaH = 0.0f, diag = 0.0f;
+        float coupling = 0.0f;
+    };
+    std::vector<ElementStep> cStep_;
     std::vector<unsigned char> cLinked_;
     // One row of the chain's system per element, rebuilt in every iteration.
     struct Row {
-        Vector3 n;                   // unit direction from the first particle to the second
-        float up = 0.0f, dp = 0.0f;  // forward-eliminated coefficients
-        int mode = 0;                // 0 slack, 1 stretched, 2 compressed past its limit
+        float nx = 0.0f, ny = 0.0f, nz = 0.0f;  // unit direction from the first particle to the second
+        float up = 0.0f, dp = 0.0f;             // forward-eliminated coefficients
+        int mode = 0;                           // 0 slack, 1 stretched, 2 compressed past its limit
     };
     std::vector<Row> cRows_;
     bool constraintsDirty_ = true;
@@ -166,7 +174,20 @@ class RopeSimulation {
     };
     std::vector<int> candStart_;
     std::vector<Candidate> cand_;
-    std::vector<int> candParticles_;  // free particles with a solid candidate: the only ones pushed
+    // What the collision solve reads, copied out of the candidates: for each element with a free end
+    // and a solid candidate, its solid spheres (centre and reach, side by side) and its other solid
+    // shapes (collider ids).
+    struct SolveSphere {
+        float x = 0.0f, y = 0.0f, z = 0.0f, reach = 0.0f;
+    };
+    struct SolveElement {
+        int a = 0, b = 0;          // its particles
+        float wa = 0.0f, wb = 0.0f;  // and their inverse masses
+        int spheresBegin = 0, spheresEnd = 0, shapesBegin = 0, shapesEnd = 0;
+    };
+    std::vector<SolveElement> solveElements_;
+    std::vector<SolveSphere> solveSpheres_;
+    std::vector<int> solveShapes_;
     // A handle found for a run of particles.
     struct Hit {
         Bounds bounds;

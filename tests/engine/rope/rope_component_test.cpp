@@ -176,7 +176,8 @@ TEST_F(RopeComponentTest, CursorFindsItsRopeAndPaysOutAtTheSpool) {
     const Vector3 nearCharacter = rope->particlePositions()[before - 2];
     cursor->ChangeLength(3.0f);
     EXPECT_FLOAT_EQ(rope->restLength(), 3.0f);
-    EXPECT_EQ(rope->particleCount(), before + 20);
+    EXPECT_EQ(rope->particleCount(),
+              before + static_cast<int>(std::lround(1.0f / rope->simulation().settings().spacing)));
     EXPECT_EQ(cursor->rope.get(), rope);
     EXPECT_EQ(rope->particlePositions()[rope->particleCount() - 2], nearCharacter);
     Step(10);

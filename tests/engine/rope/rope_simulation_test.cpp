@@ -29,6 +29,10 @@ class RopeFixture : public ::testing::Test {
     RopeSimulation rope;
 
     void SetUp() override { solver.Add(rope); }
+    // Particles of a rope this long laid at the spacing, both ends included.
+    int ParticlesFor(float length) const {
+        return static_cast<int>(std::lround(length / rope.settings().spacing)) + 1;
+    }
     void Simulate(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) solver.Step(kStep);
     }
@@ -61,7 +65,7 @@ TEST_F(RopeFixture, SlackRopeLiesOnTheFloorAtItsRestLength) {
 
 TEST_F(RopeFixture, BuildLaysStraightWhenNotLongerThanTheGap) {
     rope.Build({0, 0.06f, 0}, {1, 0.06f, 0}, 1.0f);
-    EXPECT_EQ(rope.particleCount(), 21);
+    EXPECT_EQ(rope.particleCount(), ParticlesFor(1.0f));
     for (Vector3 p : rope.positions()) EXPECT_NEAR(p.z, 0.0f, 1e-6f);
     ExpectChain();
 }
@@ -91,7 +95,7 @@ TEST_F(RopeFixture, PayingOutFollowsTheDragAtTheSpoolEnd) {
     EXPECT_LT(maxStrain, 1.05f);
     EXPECT_GT(rope.strain(), 0.98f);
     EXPECT_NEAR(rope.restLength(), 9.0f, 0.2f);
-    EXPECT_GT(rope.particleCount(), before + 150);
+    EXPECT_GE(rope.particleCount(), before + ParticlesFor(8.0f) - 2) << "the new rope is split at the spacing";
     ExpectChain();
     // New rope comes off the spool: the particle after it is never far from it.
     EXPECT_LT(Vector3::Distance(rope.positions()[1], spool), 2.0f * rope.settings().spacing);
@@ -346,7 +350,7 @@ TEST_F(RopeFixture, BuildingAlongTooShortOrBrokenAPathIsRefused) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     const Vector3 two[] = {{0, 0.06f, 0}, {1, 0.06f, 0}};
     EXPECT_TRUE(rope.BuildAlongPath(two));
-    EXPECT_EQ(rope.particleCount(), 21);
+    EXPECT_EQ(rope.particleCount(), ParticlesFor(1.0f));
 }
 
 // Room for the level's longest rope: paying out from 5 to 100 units never moves the particle or
@@ -365,7 +369,7 @@ TEST_F(RopeFixture, ReservedLengthPaysOutToItWithoutReallocating) {
         ASSERT_EQ(rope.positions().data(), positions) << rope.restLength();
         ASSERT_EQ(rope.elements().data(), elements);
     }
-    EXPECT_EQ(rope.particleCount(), 2001);
+    EXPECT_EQ(rope.particleCount(), ParticlesFor(100.0f));
 }
 
 std::uint64_t Hash(std::span<const Vector3> xs) {
