@@ -14,10 +14,10 @@
 // spacings long (it cannot reel in past one element).
 //
 // `/N`: timing starts in the step in which the rope is first as long as N of Bullet's particles
-// (6.35 and 25.55 units) and runs to the end; the steps before are run untimed. One iteration is one such run; its time is
-// reported per step. Bullet runs at its cheapest setting without tunnelling (`BulletRopeStep`,
-// 4 substeps x 4 iterations) and at 16 substeps x 2 iterations (`BulletRopeStepClean`), the first
-// setting that kept it out of the rings when the rope was not paid out; both with margin 0.05, SDF
+// (6.35 and 25.55 units) and runs to the end; the steps before are run untimed. One iteration is one such
+// run; its time is reported per step. Bullet runs at its cheapest setting without tunnelling
+// (`BulletRopeStep`, 4 substeps x 4 iterations) and at 16 substeps x 2 iterations (`BulletRopeStepClean`),
+// the first setting that kept it out of the rings when the rope was not paid out; both with margin 0.05, SDF
 // voxel 0.1, kKHR 0.5 and a box for the floor. Paid out and stretched by the rule, Bullet's rope
 // still slips into the rings near the character at every setting tried (up to 32 x 2, 16 x 8, and
 // margins 0.06 and 0.07): its links stretch past a sphere's width and only its nodes collide.

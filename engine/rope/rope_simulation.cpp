@@ -26,7 +26,7 @@ constexpr float kAnchorLength = 0.3f;
 constexpr float kFloorAim = 1.015f;
 // Extra reach of the collision candidate search, for motion the velocity does not predict.
 constexpr float kCandidateSlack = 0.02f;
-// Neighbouring particles share most candidates: they are searched for in runs of kQueryGroup with one
+// Neighbouring elements share most candidates: they are searched for in runs of kQueryGroup with one
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
 constexpr int kQueryGroup = 8;
 constexpr float kGroupSpan = 2.0f;
@@ -481,8 +481,7 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
             SolveColliders(registry);
             SolveFloor();
         }
-        ApplyFloorFriction(h);
-        UpdateVelocities(invH);
+        EndSubstep(h);
     }
     startFrom_ = startTarget_;
     endFrom_ = endTarget_;
@@ -532,6 +531,8 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
     const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
+    // What a run needs of each handle found, copied once: the handles themselves are large and far
+    // apart in memory.
     auto gather = [&](const Bounds& box) {
         grid.Query(box, [&](int id) {
             const ColliderHandle* h = registry.handle(id);
@@ -570,6 +571,8 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 grow(all, boxes[k].max, 0.0f);
             }
         }
+        // One query for the run when its elements lie close together, as they do on a rope; a run
+        // spread far apart (a torn end, a fast whip) is queried element by element.
         const Vector3 span = all.max - all.min;
         const bool together = std::max({span.x, span.y, span.z}) < kGroupSpan;
         groupHits_.clear();
@@ -587,7 +590,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const float reach = base + std::max(v[ea].magnitude(), v[eb].magnitude()) * dt;
             for (const Hit& hit : groupHits_) {
                 if (together && !hit.bounds.Overlaps(boxes[k])) continue;
-                if (hit.kind == ShapeKind::Sphere) {
+                if (hit.kind == ShapeKind::Sphere) {  // culled exactly: most in the box are out of reach
                     const Vector3 q = a + ab * NearestOnSegment(a, ab, ab2, hit.center);
                     const float far = hit.radius + reach;
                     if ((q - hit.center).sqrMagnitude() >= far * far) continue;
@@ -727,8 +730,8 @@ namespace {
 
 // Moves a capsule's ends so that its point at t moves by depth along n: each end by its share of
 // the segment and of the inverse mass.
-[[gnu::always_inline]] inline void PushOut(Vector3& a, Vector3& b, Vector3& pushA, Vector3& pushB, float wa, float wb, float t, Vector3 n,
-             float depth) {
+[[gnu::always_inline]] inline void PushOut(Vector3& a, Vector3& b, Vector3& pushA, Vector3& pushB, float wa,
+                                           float wb, float t, Vector3 n, float depth) {
     const float sa = (1.0f - t) * wa, sb = t * wb;
     const float sum = (1.0f - t) * sa + t * sb;
     if (sum <= 0.0f) return;
@@ -755,27 +758,36 @@ void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
         Vector3& pushA = push[se.a];
         Vector3& pushB = push[se.b];
         const float wa = se.wa, wb = se.wb;
-        // The element's bounding sphere rules out most candidates; the ends are read again only for
-        // those it does not.
-        float mx = 0.5f * (a.x + b.x), my = 0.5f * (a.y + b.y), mz = 0.5f * (a.z + b.z);
-        float half = 0.5f * Vector3::Distance(a, b);
+        Vector3 ab = b - a;
+        float ab2 = ab.sqrMagnitude();
         for (int k = se.spheresBegin; k < se.spheresEnd; ++k) {
             const SolveSphere c = spheres[k];
-            const float ox = mx - c.x, oy = my - c.y, oz = mz - c.z;
-            const float bound = c.reach + half;
-            if (ox * ox + oy * oy + oz * oz >= bound * bound) continue;
-            const float abx = b.x - a.x, aby = b.y - a.y, abz = b.z - a.z;
-            const float ab2 = abx * abx + aby * aby + abz * abz;
+            // Rejected without a division or a root: the centre's distance from the segment's line
+            // is |p x ab| / |ab|, compared squared and times ab2.
             const float px = c.x - a.x, py = c.y - a.y, pz = c.z - a.z;
-            const float t = ab2 > 1e-12f ? Mathf::Clamp01((px * abx + py * aby + pz * abz) / ab2) : 0.0f;
-            const float dx = abx * t - px, dy = aby * t - py, dz = abz * t - pz;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 >= c.reach * c.reach) continue;
-            const float len = std::sqrt(d2);
+            const float along = px * ab.x + py * ab.y + pz * ab.z;
+            const float reach2 = c.reach * c.reach;
+            float t;
+            if (along <= 0.0f) {
+                if (px * px + py * py + pz * pz >= reach2) continue;
+                t = 0.0f;
+            } else if (along >= ab2) {
+                const float qx = px - ab.x, qy = py - ab.y, qz = pz - ab.z;
+                if (qx * qx + qy * qy + qz * qz >= reach2) continue;
+                t = 1.0f;
+            } else {
+                const float cx = py * ab.z - pz * ab.y, cy = pz * ab.x - px * ab.z,
+                            cz = px * ab.y - py * ab.x;
+                if (cx * cx + cy * cy + cz * cz >= reach2 * ab2) continue;
+                t = along / ab2;
+            }
+            const float dx = ab.x * t - px, dy = ab.y * t - py, dz = ab.z * t - pz;
+            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (len >= c.reach) continue;
             const Vector3 n = len > 1e-7f ? Vector3{dx, dy, dz} * (1.0f / len) : Vector3::up();
             PushOut(a, b, pushA, pushB, wa, wb, t, n, c.reach - len);
-            mx = 0.5f * (a.x + b.x), my = 0.5f * (a.y + b.y), mz = 0.5f * (a.z + b.z);
-            half = 0.5f * Vector3::Distance(a, b);
+            ab = b - a;
+            ab2 = ab.sqrMagnitude();
         }
         for (int k = se.shapesBegin; k < se.shapesEnd; ++k) {
             const WorldShape& shape = registry.handle(solveShapes_[static_cast<size_t>(k)])->shape;
@@ -802,42 +814,36 @@ void RopeSimulation::SolveFloor() {
     }
 }
 
-void RopeSimulation::ApplyFloorFriction(float h) {
-    // The load is capped at the particle's own weight: a ring pressing the rope down must not glue it
-    // to the floor, or the rope cannot slide round the ring as it tightens.
+void RopeSimulation::EndSubstep(float h) {
+    // Floor friction first. The load is capped at the particle's own weight: a ring pressing the rope
+    // down must not glue it to the floor, or the rope cannot slide round the ring as it tightens.
+    // Then the velocities. A shape's push moves a particle out without throwing it: of the velocity
+    // the push gave, only what stops the particle going further in is kept, so a rope laid against a
+    // shape stays against it instead of bouncing off.
     const float weight = std::fabs(settings_.gravity) * h * h;
     const float mu = settings_.floorFriction;
+    const float invH = 1.0f / h;
     const int n = particleCount();
     Vector3* x = x_.data();
+    Vector3* v = v_.data();
     const Vector3* prev = prev_.data();
+    const Vector3* push = shapePush_.data();
     const float* w = invMass_.data();
     const float* load = floorLoad_.data();
     for (int p = 0; p < n; ++p) {
-        if (load[p] <= 0.0f || w[p] == 0.0f) continue;
-        const float limit = mu * std::min(load[p], weight);
-        const float dx = x[p].x - prev[p].x, dz = x[p].z - prev[p].z;
-        const float slide2 = dx * dx + dz * dz;
-        if (slide2 <= limit * limit) {
-            x[p].x = prev[p].x;
-            x[p].z = prev[p].z;
-        } else {
-            const float k = limit / std::sqrt(slide2);
-            x[p].x -= dx * k;
-            x[p].z -= dz * k;
+        if (load[p] > 0.0f && w[p] != 0.0f) {
+            const float limit = mu * std::min(load[p], weight);
+            const float dx = x[p].x - prev[p].x, dz = x[p].z - prev[p].z;
+            const float slide2 = dx * dx + dz * dz;
+            if (slide2 <= limit * limit) {
+                x[p].x = prev[p].x;
+                x[p].z = prev[p].z;
+            } else {
+                const float k = limit / std::sqrt(slide2);
+                x[p].x -= dx * k;
+                x[p].z -= dz * k;
+            }
         }
-    }
-}
-
-void RopeSimulation::UpdateVelocities(float invH) {
-    // A shape's push moves a particle out without throwing it: of the velocity the push gave, only
-    // what stops the particle going further in is kept, so a rope laid against a shape stays against
-    // it instead of bouncing off.
-    const int n = particleCount();
-    Vector3* v = v_.data();
-    const Vector3* x = x_.data();
-    const Vector3* prev = prev_.data();
-    const Vector3* push = shapePush_.data();
-    for (int p = 0; p < n; ++p) {
         v[p] = (x[p] - prev[p]) * invH;
         const float pushed2 = push[p].sqrMagnitude();
         if (pushed2 == 0.0f) continue;
@@ -858,7 +864,8 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
         const int i = cA_[e], j = cB_[e];
         const Vector3 a = x_[i], ab = x_[j] - a;
         const float ab2 = ab.sqrMagnitude();
-        const bool handsOn = e + 1 < count && cLinked_[e + 1];
+        const bool nextHasEnd =
+            e + 1 < count && cLinked_[e + 1];  // it reports contacts at the shared particle
         for (int k = candStart_[e]; k < candStart_[e + 1]; ++k) {
             const Candidate& cand = cand_[k];
             SurfacePoint sp;
@@ -879,7 +886,7 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
                 t = NearestOnSegment(shape, a, ab, ab2);
                 sp = ClosestSurfacePoint(shape, a + ab * t);
             }
-            if (handsOn && t >= 1.0f) continue;
+            if (nextHasEnd && t >= 1.0f) continue;
             const float gap = sp.distance - radius;
             if (gap >= margin) continue;
             RopeContact& c = out.emplace_back();

@@ -118,8 +118,7 @@ class RopeSimulation {
     void SolveDistances();
     void SolveColliders(const ColliderRegistry& registry);
     void SolveFloor();
-    void ApplyFloorFriction(float h);
-    void UpdateVelocities(float invH);
+    void EndSubstep(float h);  // floor friction, then the velocities
     void GatherContacts(const ColliderRegistry& registry, int ropeIndex, std::vector<RopeContact>& out) const;
     void GatherEndShapes(const ColliderRegistry& registry, const BroadphaseGrid& grid);
     Vector3 KeepOutOfEndShapes(Vector3 p) const;
@@ -132,7 +131,7 @@ class RopeSimulation {
     // Particles.
     std::vector<Vector3> x_, prev_, v_;
     std::vector<float> invMass_;
-    std::vector<float> floorLoad_;  // floor push within the current substep
+    std::vector<float> floorLoad_;    // floor push within the current substep
     std::vector<Vector3> shapePush_;  // how far shapes pushed each particle within the current substep
     int endParticle_ = 0;
 
@@ -181,7 +180,7 @@ class RopeSimulation {
         float x = 0.0f, y = 0.0f, z = 0.0f, reach = 0.0f;
     };
     struct SolveElement {
-        int a = 0, b = 0;          // its particles
+        int a = 0, b = 0;            // its particles
         float wa = 0.0f, wb = 0.0f;  // and their inverse masses
         int spheresBegin = 0, spheresEnd = 0, shapesBegin = 0, shapesEnd = 0;
     };

@@ -95,7 +95,8 @@ TEST_F(RopeFixture, PayingOutFollowsTheDragAtTheSpoolEnd) {
     EXPECT_LT(maxStrain, 1.05f);
     EXPECT_GT(rope.strain(), 0.98f);
     EXPECT_NEAR(rope.restLength(), 9.0f, 0.2f);
-    EXPECT_GE(rope.particleCount(), before + ParticlesFor(8.0f) - 2) << "the new rope is split at the spacing";
+    EXPECT_GE(rope.particleCount(), before + ParticlesFor(8.0f) - 2)
+        << "the new rope is split at the spacing";
     ExpectChain();
     // New rope comes off the spool: the particle after it is never far from it.
     EXPECT_LT(Vector3::Distance(rope.positions()[1], spool), 2.0f * rope.settings().spacing);
