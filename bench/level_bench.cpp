@@ -1,6 +1,7 @@
 // A whole frame of a busy running level: logic, the physics steps with the rope, and the draw list the
 // renderer would upload (no GL context). The level has 20 fruits and 10 obstacles; the character
-// walks a slow circle in open floor at the end of a rope of about 512 particles held at its cap. allocs counts heap allocations per frame once the level runs.
+// walks a slow circle in open floor at the end of a rope 25.6 units long (about 170 particles) held at its
+// cap. allocs counts heap allocations per frame once the level runs.
 #ifdef PULPLINE_HAS_WINDOW
 
 #include <benchmark/benchmark.h>
@@ -34,7 +35,7 @@ std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     level.file = "busy.json";
     level.id = 0;
     level.theme = 0;
-    level.maxRopeLength = 25.6f;  // 512 particles at 0.05
+    level.maxRopeLength = 25.6f;
     level.cameraPosition = {0, 22, -14};
     level.cameraRotation = {58, 0, 0};
     level.cameraFov = 55;
