@@ -447,27 +447,45 @@ async function winLevelOne(page) {
   const [bx, by] = [195, 640];  // CSS pixels: where the finger lands, inside the joystick's area
   const reach = (140 * PHONE.width) / 1080;  // CSS pixels of a full deflection (the joystick's radius)
   const finger = await page.touchscreen.touchStart(bx, by);
-  const steer = async ([tx, tz], tolerance, timeoutMs) => {
-    const end = Date.now() + timeoutMs;
-    for (;;) {
-      const r = await report(page);
-      const levels = r.levels || [];
-      if (r.gameState !== 'Started' || (levels.length && levels[levels.length - 1].result)) return r;
-      const [px, , pz] = r.player.position;
-      const [dx, dz] = [tx - px, tz - pz];
-      const d = Math.hypot(dx, dz);
-      if (d <= tolerance || Date.now() > end) return r;
-      // Floor x is screen right, floor z is screen up.
-      await finger.move(bx + (dx / d) * reach, by - (dz / d) * reach);
-      await sleep(30);
-    }
+  const ended = (r) => r.gameState !== 'Started' || (r.levels || []).some((l) => l.result);
+  const push = ([dx, dz]) => {
+    const d = Math.hypot(dx, dz) || 1;
+    // Floor x is screen right, floor z is screen up.
+    return finger.move(bx + (dx / d) * reach, by - (dz / d) * reach);
   };
-  const start = (await report(page)).player.position;
-  const a0 = Math.atan2(start[2] - fruit[2], start[0] - fruit[0]);
+  const angleOf = ([px, , pz]) => Math.atan2(pz - fruit[2], px - fruit[0]);
   const at = (a) => [fruit[0] + Math.cos(a) * radius, fruit[2] + Math.sin(a) * radius];
-  await steer(at(a0), 0.3, WAIT_MS);
-  for (let i = 1; i <= 36; i++) await steer(at(a0 + (i / 24) * 2 * Math.PI), 0.3, WAIT_MS / 2);
-  const r = await steer([fruit[0], fruit[2] + 6], 0.2, WAIT_MS);
+  const deadline = Date.now() + 4 * WAIT_MS;
+  let r = await report(page);
+  // Out to the circle, then round it one and a half turns. The finger always aims a little ahead of
+  // the character on the circle, from wherever the read-out has it: a software-drawn page runs few
+  // frames a second, and aiming at fixed points would overshoot them and wander off, using up rope.
+  for (;;) {
+    const [px, , pz] = r.player.position;
+    const [tx, tz] = at(angleOf(r.player.position));
+    if (Math.hypot(tx - px, tz - pz) <= 0.3 || ended(r) || Date.now() > deadline) break;
+    await push([tx - px, tz - pz]);
+    await sleep(30);
+    r = await report(page);
+  }
+  let last = angleOf(r.player.position);
+  for (let turned = 0; turned < 3 * Math.PI && !ended(r) && Date.now() < deadline;) {
+    const [px, , pz] = r.player.position;
+    const [tx, tz] = at(last + 0.4);
+    await push([tx - px, tz - pz]);
+    await sleep(30);
+    r = await report(page);
+    const now = angleOf(r.player.position);
+    turned += Math.atan2(Math.sin(now - last), Math.cos(now - last));
+    last = now;
+  }
+  // Then up the screen, away from the orange, until the rope squeezes it and the level ends.
+  while (!ended(r) && Date.now() < deadline) {
+    const [px, , pz] = r.player.position;
+    await push([fruit[0] - px, fruit[2] + 6 - pz]);
+    await sleep(30);
+    r = await report(page);
+  }
   await finger.end();
   const done = await waitForReport(page, (x) => (x.levels || []).some((l) => l.result), 'the level to end')
     .catch(() => r);
