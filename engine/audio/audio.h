@@ -93,7 +93,7 @@ class Audio : public Service {
     mutable std::mutex mutex_;
     Mixer mixer_;
     std::unique_ptr<AudioBackend> backend_;
-    bool pulling_ = false, writing_ = false;
+    bool pulling_ = false;
     bool soundEnabled_ = true, hapticsEnabled_ = true;
     long long mixed_ = 0;
     std::array<float, kChunkSamples> chunk_{};

@@ -74,7 +74,7 @@ struct Candidate {
 class Planning {
   public:
     Planning(const LevelSnapshot& level, const TautRope& rope, Vector2 player, const PlannerSettings& s)
-        : level_(level), rope_(rope), s_(s), player_(player) {
+        : level_(level), s_(s), player_(player) {
         holdAt_ = level.maxRopeLength / std::max(level.strainFloor, 0.1f);
         squeezeAt_ = level.maxRopeLength / std::max(level.squeezeTension, 0.1f) * 1.06f;
         stretchAt_ = level.maxRopeLength * kStretch;
@@ -432,7 +432,6 @@ class Planning {
     }
 
     const LevelSnapshot& level_;
-    const TautRope& rope_;
     const PlannerSettings& s_;
     Vector2 player_;
     std::vector<int> todo_;
