@@ -45,8 +45,11 @@ std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     level.spool = {-11, 0, -13};
     for (int i = 0; i < 20; ++i) {
         const auto type = static_cast<FruitType>(i % (kFruitTypeCount - 1));
-        level.fruits.push_back({type, {-10.0f + 2.0f * static_cast<float>(i % 5), 0, -2.0f + 3.0f * static_cast<float>(i / 5)},
-                                {0, 37.0f * static_cast<float>(i), 0}, 1.0f});
+        level.fruits.push_back(
+            {type,
+             {-10.0f + 2.0f * static_cast<float>(i % 5), 0, -2.0f + 3.0f * static_cast<float>(i / 5)},
+             {0, 37.0f * static_cast<float>(i), 0},
+             1.0f});
     }
     for (int i = 0; i < 10; ++i) {
         const auto type = static_cast<ObstacleType>(i % kObstacleTypeCount);

@@ -21,8 +21,8 @@
 #include "game/core/splash_type.h"
 #include "game/core/text_resources.h"
 #include "game/elements/spin_obj.h"
-#include "game/player/character_animation_controller.h"
 #include "game/elements/splash.h"
+#include "game/player/character_animation_controller.h"
 #include "game/player/footprint_controller.h"
 #include "game/player/player_controller.h"
 #include "game/player/rope_collision_handler.h"
@@ -39,29 +39,29 @@ constexpr float kGearRadius = 0.45f;
 constexpr float kCharacterScale = 1.35f;
 
 struct Looks {
-    std::shared_ptr<Material> skin = kit::Mat("Skin", Color::Rgb(255, 214, 170), TextureKind::None,
-                                              Color::white(), 4, 0.3f);
-    std::shared_ptr<Material> shirt = kit::Mat("Shirt", Color::Rgb(255, 255, 255), TextureKind::None,
-                                               Color::white(), 4, 0.25f);
+    std::shared_ptr<Material> skin =
+        kit::Mat("Skin", Color::Rgb(255, 214, 170), TextureKind::None, Color::white(), 4, 0.3f);
+    std::shared_ptr<Material> shirt =
+        kit::Mat("Shirt", Color::Rgb(255, 255, 255), TextureKind::None, Color::white(), 4, 0.25f);
     std::shared_ptr<Material> shorts = kit::Mat("Shorts", Color::Rgb(60, 90, 200));
-    std::shared_ptr<Material> shoe = kit::Mat("Shoe", Color::Rgb(40, 40, 48), TextureKind::None,
-                                              Color::white(), 4, 0.5f);
-    std::shared_ptr<Material> eye = kit::Mat("Eye", Color::Rgb(25, 25, 30), TextureKind::None,
-                                             Color::white(), 4, 0.9f);
-    std::shared_ptr<Material> cap = kit::Mat("Cap", Color::Rgb(240, 70, 60), TextureKind::None,
-                                             Color::white(), 4, 0.4f);
+    std::shared_ptr<Material> shoe =
+        kit::Mat("Shoe", Color::Rgb(40, 40, 48), TextureKind::None, Color::white(), 4, 0.5f);
+    std::shared_ptr<Material> eye =
+        kit::Mat("Eye", Color::Rgb(25, 25, 30), TextureKind::None, Color::white(), 4, 0.9f);
+    std::shared_ptr<Material> cap =
+        kit::Mat("Cap", Color::Rgb(240, 70, 60), TextureKind::None, Color::white(), 4, 0.4f);
     std::shared_ptr<Material> wood = kit::Mat("SpoolWood", Color::Rgb(196, 140, 86), TextureKind::Stripes,
                                               Color::Rgb(170, 118, 70), 10, 0.3f);
-    std::shared_ptr<Material> metal = kit::Mat("SpoolMetal", Color::Rgb(120, 126, 136), TextureKind::None,
-                                               Color::white(), 4, 0.8f);
+    std::shared_ptr<Material> metal =
+        kit::Mat("SpoolMetal", Color::Rgb(120, 126, 136), TextureKind::None, Color::white(), 4, 0.8f);
     std::shared_ptr<Material> sweat = [] {
         auto m = kit::Mat("Sweat", Color::Rgb(150, 210, 255));
         m->unlit = true;
         m->transparent = true;
         return m;
     }();
-    std::shared_ptr<Material> rope = kit::Mat("Rope", Color::Rgb(61, 123, 217), TextureKind::None,
-                                              Color::white(), 4, 0.45f);
+    std::shared_ptr<Material> rope =
+        kit::Mat("Rope", Color::Rgb(61, 123, 217), TextureKind::None, Color::white(), 4, 0.45f);
 };
 
 const Looks& L() {
@@ -69,8 +69,9 @@ const Looks& L() {
     return l;
 }
 
-GameObject* Part(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m,
-                 Vector3 pos = {}, Vector3 euler = {}, Vector3 scale = Vector3::one()) {
+GameObject* Part(GameObject* parent, const char* name, std::shared_ptr<Mesh> mesh,
+                 std::shared_ptr<Material> m, Vector3 pos = {}, Vector3 euler = {},
+                 Vector3 scale = Vector3::one()) {
     GameObject* g = kit::Child(parent, name, pos, euler, scale);
     kit::AddRenderer(g, std::move(mesh), std::move(m));
     return g;
@@ -180,11 +181,12 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& p
         const float a = static_cast<float>(i) * 60.0f;
         Part(gear, "Spoke", Mesh::Box({0.05f, kGearRadius * 1.7f, 0.04f}), l.metal, {0, 0, 0.44f}, {0, 0, a});
     }
-    GameObject* wound = Part(gear, "WoundRope", Mesh::Cylinder(kGearRadius * 0.72f, 0.74f, 28), l.rope, {},
-                             {90, 0, 0});
+    GameObject* wound =
+        Part(gear, "WoundRope", Mesh::Cylinder(kGearRadius * 0.72f, 0.74f, 28), l.rope, {}, {90, 0, 0});
     parts.gearRope = wound->GetComponent<MeshRenderer>();
     // The rope leaves the spool in front of the drum, toward the character.
-    GameObject* exit = kit::Child(levelRoot, "SpoolExit", {placement.spool.x, kRopeHeight, placement.spool.z + 0.35f});
+    GameObject* exit =
+        kit::Child(levelRoot, "SpoolExit", {placement.spool.x, kRopeHeight, placement.spool.z + 0.35f});
 
     // The character.
     GameObject* player = kit::Child(levelRoot, "Player", placement.playerPosition, placement.playerRotation);
@@ -252,7 +254,8 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& p
     auto* ropeCursor = ropeObj->AddComponent<RopeCursor>();
     ropeCursor->rope = rope;
     auto* handler = ropeObj->AddComponent<RopeCollisionHandler>();
-    handler->targetLayer = LayerMask::Of({TextResources::LAYER_FRUIT_COLLIDER, TextResources::LAYER_OBSTACLE});
+    handler->targetLayer =
+        LayerMask::Of({TextResources::LAYER_FRUIT_COLLIDER, TextResources::LAYER_OBSTACLE});
     auto* line = ropeObj->AddComponent<LineRenderer>();
     line->startWidth = line->endWidth = 2.0f * rope->settings.particleRadius;
     line->sharedMaterial = l.rope;

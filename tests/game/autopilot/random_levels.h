@@ -19,19 +19,19 @@
 
 namespace pulpline::test {
 
-struct RandomLevelSpec {
+struct RandomLevelLayout {
     float xMin = -5.5f, xMax = 5.5f, zMin = -7.0f, zMax = 8.0f;
     float fruitGap = 1.7f;     // free floor between two fruits' footprints
     float obstacleGap = 1.6f;  // between an obstacle's footprint and a fruit's
     float wallGap = 1.4f;      // between a fruit's footprint and the box's edge
 };
 
-inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec& spec = {}) {
+inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelLayout& layout = {}) {
     std::mt19937 rng(seed);
     auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const Vector3 player{0.0f, 0.0f, spec.zMin + 3.0f};
-    const Vector3 spool{0.0f, 0.0f, spec.zMin + 1.0f};
+    const Vector3 player{0.0f, 0.0f, layout.zMin + 3.0f};
+    const Vector3 spool{0.0f, 0.0f, layout.zMin + 1.0f};
 
     std::vector<FloorCircle> placed;
     placed.push_back({player.x, player.z, kPlayerFootprintRadius + 1.0f});
@@ -47,12 +47,12 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
         } while (type == FruitType::Gift);
         const float scale = std::round(uniform(1.0f, 1.4f) * 10.0f) / 10.0f;
         const float r = FruitFootprint(type).radius * scale;
-        const Vector3 at{uniform(spec.xMin + spec.wallGap + r, spec.xMax - spec.wallGap - r), 0.0f,
-                         uniform(spec.zMin + 4.5f, spec.zMax - spec.wallGap - r)};
+        const Vector3 at{uniform(layout.xMin + layout.wallGap + r, layout.xMax - layout.wallGap - r), 0.0f,
+                         uniform(layout.zMin + 4.5f, layout.zMax - layout.wallGap - r)};
         const float yaw = std::round(uniform(0.0f, 360.0f));
         const FloorCircle c = PlaceFootprint(FruitFootprint(type), at, {0, yaw, 0}, scale);
         bool ok = true;
-        for (const FloorCircle& o : placed) ok = ok && Clearance(c, o) >= spec.fruitGap;
+        for (const FloorCircle& o : placed) ok = ok && Clearance(c, o) >= layout.fruitGap;
         if (!ok) continue;
         placed.push_back(c);
         fruitCircles.push_back(c);
@@ -68,14 +68,14 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
     for (int tries = 0; made < obstacleCount && tries < 2000; ++tries) {
         const auto type = static_cast<ObstacleType>(pick(kObstacleTypeCount));
         const float yaw = std::round(uniform(0.0f, 360.0f));
-        const Vector3 at{uniform(spec.xMin + 1.0f, spec.xMax - 1.0f), 0.0f,
-                         uniform(spec.zMin + 4.0f, spec.zMax - 1.0f)};
+        const Vector3 at{uniform(layout.xMin + 1.0f, layout.xMax - 1.0f), 0.0f,
+                         uniform(layout.zMin + 4.0f, layout.zMax - 1.0f)};
         const FloorCircle c = PlaceFootprint(ObstacleFootprint(type), at, {0, yaw, 0}, 1.0f);
-        if (c.x - c.radius < spec.xMin || c.x + c.radius > spec.xMax || c.z - c.radius < spec.zMin ||
-            c.z + c.radius > spec.zMax)
+        if (c.x - c.radius < layout.xMin || c.x + c.radius > layout.xMax || c.z - c.radius < layout.zMin ||
+            c.z + c.radius > layout.zMax)
             continue;
         bool ok = true;
-        for (size_t i = 0; i < placed.size(); ++i) ok = ok && Clearance(c, placed[i]) >= spec.obstacleGap;
+        for (size_t i = 0; i < placed.size(); ++i) ok = ok && Clearance(c, placed[i]) >= layout.obstacleGap;
         if (!ok) continue;
         placed.push_back(c);
         ++made;
@@ -112,7 +112,7 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelSpec&
                             {"player",
                              {{"position", {player.x, 0, player.z}},
                               {"rotation", {0, 0, 0}},
-                              {"bounds", {spec.xMin, spec.xMax, 0, 0, spec.zMin, spec.zMax}}}},
+                              {"bounds", {layout.xMin, layout.xMax, 0, 0, layout.zMin, layout.zMax}}}},
                             {"spool", {spool.x, 0, spool.z}},
                             {"fruits", fruits},
                             {"obstacles", obstacles}};
