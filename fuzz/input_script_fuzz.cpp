@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "backend/headless/scripted_input.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
 using pulpline::KeyCode;
 using pulpline::ScriptedEvent;
 using Kind = ScriptedEvent::Kind;
-
-#define CHECK(condition)                                                                         \
-    do {                                                                                         \
-        if (!(condition)) {                                                                      \
-            std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                        \
-        }                                                                                        \
-    } while (0)
 
 const char* KeyName(KeyCode key) {
     switch (key) {

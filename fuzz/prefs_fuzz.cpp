@@ -19,19 +19,12 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Values = std::map<std::string, int>;
-
-#define CHECK(condition)                                                                         \
-    do {                                                                                         \
-        if (!(condition)) {                                                                      \
-            std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                        \
-        }                                                                                        \
-    } while (0)
 
 // What the file must be read as: the object's values, or nullopt when it must be refused.
 std::optional<Values> Expected(const std::string& text) {

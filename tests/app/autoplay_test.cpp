@@ -18,18 +18,14 @@
 #include "app/level_check.h"
 #include "app/options.h"
 #include "integration/level_files.h"
+#include "support/file_text.h"
 
 namespace pulpline {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::Slurp;
 
 class AutoplayTest : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "support/file_text.h"
 
 namespace pulpline {
 namespace {
@@ -46,12 +47,7 @@ TEST_F(GameAppFilesTest, AnInputScriptThatIsAFolderIsRefused) {
 }
 
 #ifdef PULPLINE_BINARY_DIR
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::Slurp;
 
 TEST_F(GameAppFilesTest, WithNoHomeTheDataGoesBesideTheRunWithAWarning) {
     const fs::path binary = fs::path(PULPLINE_BINARY_DIR) / "pulpline";

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
+#include "support/file_text.h"
 
 namespace pulpline {
 namespace {
@@ -109,12 +110,7 @@ struct BinaryRun {
     std::string out, err;
 };
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::Slurp;
 
 BinaryRun RunBinary(const std::string& args, const fs::path& scratch) {
     fs::create_directories(scratch);

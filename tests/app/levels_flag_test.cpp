@@ -15,18 +15,14 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "support/file_text.h"
 
 namespace pulpline {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::Slurp;
 
 class LevelsFlagTest : public ::testing::Test {
   protected:

@@ -9,31 +9,12 @@
 
 #include "game/core/level_file.h"
 #include "game/core/theme_file.h"
+#include "support/printable.h"
 
 namespace pulpline {
 namespace {
 
-// One line of well-formed UTF-8 without control characters (C0, DEL, C1).
-bool Printable(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80           ? 0
-                          : (c >> 5) == 0x6  ? 1
-                          : (c >> 4) == 0xE  ? 2
-                          : (c >> 3) == 0x1E ? 3
-                                             : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
-        std::uint32_t point = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
+using test::Printable;
 
 struct Case {
     const char* what;
