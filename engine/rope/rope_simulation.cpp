@@ -30,8 +30,8 @@ constexpr float kCandidateSlack = 0.02f;
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
 constexpr int kQueryGroup = 8;
 constexpr float kGroupSpan = 2.0f;
-// Room kept per particle for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
-constexpr int kCandidatesPerParticle = 4;
+// Room kept per element for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
+constexpr int kCandidatesPerElement = 4;
 // Particles reserved beyond a length's worth: the spool element's remainder and a few tears.
 constexpr int kReserveSlack = 8;
 // Shapes within this of the character's end are kept for the strain floor's hold, at most
@@ -167,9 +167,9 @@ void RopeSimulation::Reserve(int particles) {
     shapePush_.reserve(n);
     elements_.reserve(n), cA_.reserve(n), cB_.reserve(n), cRest_.reserve(n), cAlpha_.reserve(n);
     cLambda_.reserve(n), cStep_.reserve(n), cLinked_.reserve(n), cRows_.reserve(n);
-    candStart_.reserve(n + 1), solveElements_.reserve(n), solveSpheres_.reserve(n * kCandidatesPerParticle),
-        solveShapes_.reserve(n * kCandidatesPerParticle), cand_.reserve(n * kCandidatesPerParticle);
-    groupHits_.reserve(kQueryGroup * kCandidatesPerParticle * 2);
+    candStart_.reserve(n + 1), solveElements_.reserve(n), solveSpheres_.reserve(n * kCandidatesPerElement),
+        solveShapes_.reserve(n * kCandidatesPerElement), cand_.reserve(n * kCandidatesPerElement);
+    groupHits_.reserve(kQueryGroup * kCandidatesPerElement * 2);
 }
 
 void RopeSimulation::ReserveLength(float length) {
@@ -554,6 +554,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
         b.max = {std::max(b.max.x, p.x + r), std::max(b.max.y, p.y + r), std::max(b.max.z, p.z + r)};
     };
     Bounds boxes[kQueryGroup];
+    float reaches[kQueryGroup];  // of the element: its faster end's
     for (int first = 0; first < count; first += kQueryGroup) {
         const int run = std::min(kQueryGroup, count - first);
         Bounds all;
@@ -561,6 +562,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const int e = first + k;
             const int a = cA_[e], b = cB_[e];
             const float ra = base + v[a].magnitude() * dt, rb = base + v[b].magnitude() * dt;
+            reaches[k] = std::max(ra, rb);
             const Vector3 r{ra, ra, ra};
             boxes[k] = {x[a] - r, x[a] + r};
             grow(boxes[k], x[b], rb);
@@ -587,7 +589,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const int ea = cA_[e], eb = cB_[e];
             const Vector3 a = x[ea], ab = x[eb] - a;
             const float ab2 = ab.sqrMagnitude();
-            const float reach = base + std::max(v[ea].magnitude(), v[eb].magnitude()) * dt;
+            const float reach = reaches[k];
             for (const Hit& hit : groupHits_) {
                 if (together && !hit.bounds.Overlaps(boxes[k])) continue;
                 if (hit.kind == ShapeKind::Sphere) {  // culled exactly: most in the box are out of reach
