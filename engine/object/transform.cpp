@@ -33,6 +33,13 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 world) {
     const Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    PoseChanged();
+}
+
+void Transform::PoseChanged() {
+    ++poseVersion_;
+    if (GameObject* g = gameObject())
+        for (const auto& child : g->children_) child->transform()->PoseChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -43,6 +50,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion q) {
     const Transform* p = parent();
     localRotation_ = Quaternion::Normalize(p ? Quaternion::Inverse(p->rotation()) * q : q);
+    PoseChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -185,6 +193,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                        ps.z != 0 ? worldScale.z / ps.z : 0};
     }
+    PoseChanged();  // a new parent moves the world pose even when the local one stays
 
     const bool was = g->activeInHierarchy_;
     const bool wasLive = g->live();

@@ -3,6 +3,8 @@
 // Euler angles are degrees; the world is left-handed with y up and z forward.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -18,13 +20,28 @@ class Transform : public Cloneable<Transform> {
 
     // Local pose (relative to the parent).
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        PoseChanged();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = Quaternion::Normalize(q); }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = Quaternion::Normalize(q);
+        PoseChanged();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        PoseChanged();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        PoseChanged();
+    }
+    // Changes whenever the world pose may have changed: this transform's local pose or parent, or
+    // any ancestor's. What is worked out from the pose can be kept while it stays the same.
+    std::uint64_t poseVersion() const { return poseVersion_; }
 
     // World pose.
     Vector3 position() const;
@@ -76,9 +93,12 @@ class Transform : public Cloneable<Transform> {
     void SetSiblingIndex(int index);
 
   private:
+    void PoseChanged();  // this transform's and every descendant's pose version moves on
+
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    std::uint64_t poseVersion_ = 0;
 };
 
 }  // namespace pulpline

@@ -2,8 +2,7 @@
 
 namespace pulpline {
 
-WorldShape BoxCollider::worldShape() const {
-    const Placement w = WorldPlacement();
+WorldShape BoxCollider::BuildWorldShape(const Placement& w) const {
     return WorldShape::Box(w.center, w.rotation, Vector3::Scale(size, w.scale) * 0.5f);
 }
 

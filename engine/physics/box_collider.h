@@ -9,7 +9,9 @@ class BoxCollider : public Cloneable<BoxCollider, Collider> {
   public:
     Vector3 size{1, 1, 1};  // full edge lengths before scale
 
-    WorldShape worldShape() const override;
+  protected:
+    ShapeInputs shapeInputs() const override { return {size.x, size.y, size.z, 0.0f}; }
+    WorldShape BuildWorldShape(const Placement& w) const override;
 };
 
 }  // namespace pulpline

@@ -5,8 +5,7 @@
 
 namespace pulpline {
 
-WorldShape CapsuleCollider::worldShape() const {
-    const Placement w = WorldPlacement();
+WorldShape CapsuleCollider::BuildWorldShape(const Placement& w) const {
     const Vector3 s = w.scale;
     const int axis = std::clamp(direction, 0, 2);
     const float along = std::fabs(s[axis]);

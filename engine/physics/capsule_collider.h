@@ -12,7 +12,9 @@ class CapsuleCollider : public Cloneable<CapsuleCollider, Collider> {
     float height = 2.0f;
     int direction = 1;  // 0 = x, 1 = y, 2 = z
 
-    WorldShape worldShape() const override;
+  protected:
+    ShapeInputs shapeInputs() const override { return {radius, height, static_cast<float>(direction), 0.0f}; }
+    WorldShape BuildWorldShape(const Placement& w) const override;
 };
 
 }  // namespace pulpline

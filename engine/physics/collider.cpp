@@ -5,6 +5,24 @@
 
 namespace pulpline {
 
+const WorldShape& Collider::worldShape() const {
+    const Transform* t = transform();
+    const std::uint64_t pose = t ? t->poseVersion() : 0;
+    const ShapeInputs inputs = shapeInputs();
+    ShapeCache& cache = shape_;
+    // Exact comparisons: any change at all is a new shape.
+    if (cache.valid && cache.poseVersion == pose && cache.inputs == inputs && cache.center.x == center.x &&
+        cache.center.y == center.y && cache.center.z == center.z)
+        return cache.shape;
+    cache.shape = BuildWorldShape(WorldPlacement());
+    cache.inputs = inputs;
+    cache.center = center;
+    cache.poseVersion = pose;
+    ++cache.version;
+    cache.valid = true;
+    return cache.shape;
+}
+
 Collider::Placement Collider::WorldPlacement() const {
     Placement w{center, Vector3::one(), Quaternion::identity()};
     for (const Transform* t = transform(); t; t = t->parent()) {

@@ -4,6 +4,9 @@
 // its handle in the rope's collider registry. Its shape follows its transform, scale included.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
@@ -19,8 +22,15 @@ class Collider : public Component {
     bool isTrigger = false;  // overlaps are reported, nothing is pushed
     Vector3 center;          // local to the transform, before scale
 
-    // The shape in world space, from the transform as it is now.
-    virtual WorldShape worldShape() const = 0;
+    // The shape in world space, from the transform and the collider's own fields as they are now.
+    // Worked out again only when one of them has changed since the last call: the physics world and
+    // the rope read every collider's shape in every step, and most colliders stand still.
+    const WorldShape& worldShape() const;
+    // Moves on whenever worldShape() is worked out anew, so whenever the shape has changed.
+    std::uint64_t shapeVersion() const {
+        worldShape();
+        return shape_.version;
+    }
     Bounds bounds() const { return worldShape().bounds(); }
     // The nearest registered Rigidbody on this object or its parents.
     Rigidbody* attachedRigidbody() const;
@@ -31,14 +41,17 @@ class Collider : public Component {
   protected:
     // center in world space (as the transform's TransformPoint gives it), the world scale (as
     // lossyScale) and rotation, in one walk up the parents, level by level with each one's scale,
-    // rotation and position rather than through 4x4 matrices: the registry reads every collider's
-    // shape in every step.
+    // rotation and position rather than through 4x4 matrices.
     struct Placement {
         Vector3 center;
         Vector3 scale;
         Quaternion rotation;
     };
-    Placement WorldPlacement() const;
+    // What a collider type builds its shape from besides center and the transform (its sizes), and
+    // how it builds it.
+    using ShapeInputs = std::array<float, 4>;
+    virtual ShapeInputs shapeInputs() const = 0;
+    virtual WorldShape BuildWorldShape(const Placement& w) const = 0;
 
     Collider() = default;
     Collider(const Collider&) = default;
@@ -46,6 +59,25 @@ class Collider : public Component {
 
   private:
     friend class PhysicsWorld;
+    Placement WorldPlacement() const;
+
+    // The last shape worked out and what it was worked out from. A copy starts without one: it may
+    // stand anywhere.
+    struct ShapeCache {
+        ShapeCache() = default;
+        ShapeCache(const ShapeCache&) {}
+        ShapeCache& operator=(const ShapeCache&) {
+            valid = false;
+            return *this;
+        }
+        WorldShape shape;
+        ShapeInputs inputs{};
+        Vector3 center;
+        std::uint64_t poseVersion = 0;
+        std::uint64_t version = 0;
+        bool valid = false;
+    };
+    mutable ShapeCache shape_;
     // The world's bookkeeping; a copy starts unregistered and unattached.
     WorldSlot slot_;
     WorldSlot bodySlot_;  // the attached body's place in the world's body list

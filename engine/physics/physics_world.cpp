@@ -148,6 +148,7 @@ void PhysicsWorld::Attach(Collider& c, int slot) {
     c.bodySlot_.index = body && body->slot_.registered() ? body->slot_.index : -1;
     AttachKey& key = attachKeys_[slot];
     key.depth = ParentChain(c.transform(), key.parents);
+    key.poseVersion = c.transform() ? c.transform()->poseVersion() : 0;
 }
 
 void PhysicsWorld::RefreshAttachments(bool force) {
@@ -158,11 +159,18 @@ void PhysicsWorld::RefreshAttachments(bool force) {
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider& c = *colliders_[i];
-        const AttachKey& key = attachKeys_[i];
+        AttachKey& key = attachKeys_[i];
         if (!force && key.depth >= 0) {
+            // A new parent anywhere above moves the pose version on: most colliders need no look.
+            const Transform* t = c.transform();
+            const std::uint64_t version = t ? t->poseVersion() : 0;
+            if (version == key.poseVersion) continue;
             const Transform* parents[kParentChain];
-            const int depth = ParentChain(c.transform(), parents);
-            if (depth == key.depth && std::equal(parents, parents + depth, key.parents)) continue;
+            const int depth = ParentChain(t, parents);
+            if (depth == key.depth && std::equal(parents, parents + depth, key.parents)) {
+                key.poseVersion = version;
+                continue;
+            }
         }
         Attach(c, static_cast<int>(i));
     }

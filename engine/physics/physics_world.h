@@ -113,7 +113,8 @@ class PhysicsWorld : public Service {
     static constexpr int kParentChain = 6;
     struct AttachKey {
         const Transform* parents[kParentChain];
-        int depth;  // -1: deeper than kParentChain, looked up every step
+        int depth;                  // -1: deeper than kParentChain, looked up every step
+        std::uint64_t poseVersion;  // the transform's when the parents were last looked at
     };
     std::vector<AttachKey> attachKeys_;
     std::uint32_t bodyCensus_ = 0;

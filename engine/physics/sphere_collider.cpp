@@ -5,8 +5,7 @@
 
 namespace pulpline {
 
-WorldShape SphereCollider::worldShape() const {
-    const Placement w = WorldPlacement();
+WorldShape SphereCollider::BuildWorldShape(const Placement& w) const {
     const Vector3 s = w.scale;
     const float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     return WorldShape::Sphere(w.center, radius * scale);

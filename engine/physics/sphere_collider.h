@@ -10,7 +10,9 @@ class SphereCollider : public Cloneable<SphereCollider, Collider> {
   public:
     float radius = 0.5f;  // world units before scale
 
-    WorldShape worldShape() const override;
+  protected:
+    ShapeInputs shapeInputs() const override { return {radius, 0.0f, 0.0f, 0.0f}; }
+    WorldShape BuildWorldShape(const Placement& w) const override;
 };
 
 }  // namespace pulpline

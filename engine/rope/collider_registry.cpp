@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <new>
 
 #include "engine/object/game_object.h"
 #include "engine/physics/collider.h"
@@ -50,12 +49,14 @@ bool SameBounds(const Bounds& a, const Bounds& b) {
 }  // namespace
 
 void ColliderRegistry::ReadCollider(ColliderHandle& h, const Collider& c) {
-    // Built in place: assigning the returned shape copies it through the stack, and that copy stalls
-    // on the stores just made, a cost paid for every collider in every step.
-    ::new (&h.shape) WorldShape(c.worldShape());
-    const Bounds bounds = h.shape.bounds();
-    if (!SameBounds(bounds, h.bounds)) ++boundsVersion_;
-    h.bounds = bounds;
+    const std::uint64_t version = c.shapeVersion();
+    if (version != h.shapeVersion) {
+        h.shape = c.worldShape();
+        h.shapeVersion = version;
+        const Bounds bounds = h.shape.bounds();
+        if (!SameBounds(bounds, h.bounds)) ++boundsVersion_;
+        h.bounds = bounds;
+    }
     h.layer = c.gameObject() ? c.gameObject()->layer() : 0;
     h.isTrigger = c.isTrigger;
 }

@@ -5,7 +5,8 @@
 // collider is deactivated or destroyed. An emptied index is not handed out again until the contact
 // event of the step in which it was emptied has been raised, so a contact naming it is always
 // detectable (IsAlive false, GetCollider empty). Later the index may be reused by a new collider.
-// Shapes are read from the colliders once per fixed step, just before the rope step. Tests and
+// Shapes are read from the colliders once per fixed step, just before the rope step; a collider
+// whose shape has not changed since is not read again. Tests and
 // benchmarks may also fill a registry of their own with bare shapes.
 #pragma once
 
@@ -26,7 +27,8 @@ struct ColliderHandle {
     std::uint32_t instanceId = 0;  // the owning collider's instance id; 0 for a bare shape
     bool isTrigger = false;        // reported in contacts, never pushes the rope
     bool alive = false;
-    Ref<Collider> collider;  // the owner; empty for a bare shape and once the owner is destroyed
+    Ref<Collider> collider;          // the owner; empty for a bare shape and once the owner is destroyed
+    std::uint64_t shapeVersion = 0;  // the owner's, when shape was read
 };
 
 class ColliderRegistry : public Service, private ColliderObserver {
@@ -48,8 +50,8 @@ class ColliderRegistry : public Service, private ColliderObserver {
     // Empties a handle. Ignored for an index that is not alive.
     void Remove(int index);
 
-    // Reads every collider's current shape, layer and trigger flag; the solver calls it before each
-    // rope step.
+    // Brings every handle up to its collider: its shape when it has changed, its layer and trigger
+    // flag. The solver calls it before each rope step.
     void Sync();
     // Called by the solver once its contact event has been raised: indices emptied before it become
     // free for reuse.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/recorder.h"
 
 namespace pulpline::test {
@@ -44,6 +46,49 @@ TEST_F(TransformTest, SetParentKeepsOrDropsTheWorldPose) {
     b->SetParent(nullptr);
     ExpectNear(b->position(), {6, 2, 3});
     EXPECT_EQ(p->childCount(), 1);
+}
+
+// What is worked out from a world pose may be kept while the pose version stands still.
+TEST_F(TransformTest, PoseVersionMovesOnWithEveryChangeAboveAndNothingElse) {
+    Transform* top = GameObject::Create("top")->transform();
+    Transform* mid = GameObject::Create("mid", top)->transform();
+    Transform* leaf = GameObject::Create("leaf", mid)->transform();
+    Transform* aside = GameObject::Create("aside")->transform();
+    const std::function<void()> changes[] = {
+        [&] {
+            top->SetPosition({1, 0, 0});
+        },
+        [&] {
+            top->SetLocalRotation(Quaternion::Euler({0, 30, 0}));
+        },
+        [&] {
+            mid->SetLocalScale({2, 2, 2});
+        },
+        [&] {
+            mid->SetLocalEulerAngles({10, 0, 0});
+        },
+        [&] {
+            mid->Translate({0, 1, 0});
+        },
+        [&] {
+            leaf->SetLocalPosition({0, 0, 1});
+        },
+        [&] { leaf->SetRotation(Quaternion::identity()); },
+        [&] { mid->SetParent(aside, false); },
+        [&] { mid->SetParent(top, true); },
+    };
+    for (const auto& change : changes) {
+        const std::uint64_t before = leaf->poseVersion(), beside = aside->poseVersion();
+        change();
+        EXPECT_NE(leaf->poseVersion(), before);
+        EXPECT_EQ(aside->poseVersion(), beside);  // no child of what changed
+    }
+    // Reading the pose changes nothing.
+    const std::uint64_t before = leaf->poseVersion();
+    (void)leaf->position();
+    (void)leaf->rotation();
+    (void)leaf->lossyScale();
+    EXPECT_EQ(leaf->poseVersion(), before);
 }
 
 TEST_F(TransformTest, EulerAnglesFollowZThenXThenY) {

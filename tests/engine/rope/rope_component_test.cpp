@@ -2,7 +2,9 @@
 // handle, the contact event's subscribers, and the Rope component's pins and strain floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/physics.h"
 #include "engine/rope/collider_registry.h"
@@ -71,6 +73,108 @@ TEST_F(RopeComponentTest, RegistryHoldsEachColliderInWorldSpaceWithItsHolderScal
     const ColliderHandle& h = *registry.handle(registry.IndexOf(*spheres[0]));
     EXPECT_FLOAT_EQ(h.shape.radius, 0.036f);
     EXPECT_TRUE(Approximately(h.shape.center, Vector3{1 + 0.18f, 0.045f, 2}));
+}
+
+// A collider's shape worked out from its transform's world pose alone, the long way round.
+WorldShape ExpectedShape(const Collider& c) {
+    const Transform* t = c.transform();
+    const Vector3 centre = t->TransformPoint(c.center);
+    const Vector3 s = t->lossyScale();
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+        return WorldShape::Sphere(
+            centre, sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}));
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c))
+        return WorldShape::Box(centre, t->rotation(), Vector3::Scale(box->size, s) * 0.5f);
+    const auto& capsule = dynamic_cast<const CapsuleCollider&>(c);
+    const int axis = capsule.direction;
+    const float across = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
+    return WorldShape::Capsule(centre, t->rotation(), capsule.radius * across,
+                               capsule.height * std::fabs(s[axis]), axis);
+}
+
+void ExpectSameShape(const WorldShape& got, const WorldShape& want) {
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_TRUE(Approximately(got.center, want.center));
+    EXPECT_NEAR(got.radius, want.radius, 1e-5f);
+    EXPECT_TRUE(Approximately(got.halfExtents, want.halfExtents));
+    EXPECT_TRUE(Approximately(got.axes[0], want.axes[0]));
+    EXPECT_TRUE(Approximately(got.segmentA, want.segmentA));
+    EXPECT_TRUE(Approximately(got.segmentB, want.segmentB));
+}
+
+// Shapes are kept from step to step while nothing they are made of changes: every kind of change
+// must still reach the rope in the next fixed step, and a copy must never keep its original's shape.
+TEST_F(RopeComponentTest, RegistryFollowsEveryChangeOfAShape) {
+    GameObject* top = GameObject::Create("top");
+    GameObject* holder = GameObject::Create("holder", top->transform());
+    GameObject* other = GameObject::Create("other");
+    other->transform()->SetPosition({0, 0, 5});
+    SphereCollider* sphere = AddSphere({1, 0, 0}, 0.2f, holder->transform());
+    GameObject* boxObject = GameObject::Create("box", holder->transform());
+    boxObject->transform()->SetLocalPosition({0, 0, 1});
+    auto* box = boxObject->AddComponent<BoxCollider>();
+    auto* capsule = GameObject::Create("capsule", holder->transform())->AddComponent<CapsuleCollider>();
+    const Collider* colliders[] = {sphere, box, capsule};
+    auto expectAll = [&] {
+        for (const Collider* c : colliders) {
+            SCOPED_TRACE(c->gameObject()->name());
+            ExpectSameShape(registry.handle(registry.IndexOf(*c))->shape, ExpectedShape(*c));
+        }
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"the top moves",
+         [&] {
+             top->transform()->SetPosition({2, 0, 0});
+         }},
+        {"the top turns",
+         [&] {
+             top->transform()->SetEulerAngles({0, 90, 0});
+         }},
+        {"the holder grows",
+         [&] {
+             holder->transform()->SetLocalScale({2, 2, 2});
+         }},
+        {"the holder changes parent, keeping its local pose",
+         [&] { holder->transform()->SetParent(other->transform(), false); }},
+        {"the box turns on its own",
+         [&] {
+             boxObject->transform()->Rotate({0, 0, 30});
+         }},
+        {"the sphere's radius", [&] { sphere->radius = 0.3f; }},
+        {"the sphere's center",
+         [&] {
+             sphere->center = {0, 0.5f, 0};
+         }},
+        {"the box's size",
+         [&] {
+             box->size = {1, 2, 3};
+         }},
+        {"the capsule's axis", [&] { capsule->direction = 0; }},
+        {"the capsule's height", [&] { capsule->height = 3.0f; }},
+    };
+    Step(2);
+    expectAll();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::uint64_t bounds = registry.boundsVersion();
+        change.apply();
+        Step(2);
+        EXPECT_NE(registry.boundsVersion(), bounds);  // the grid over the handles is rebuilt
+        expectAll();
+    }
+    // A copy under another parent has its own shape from its first step.
+    SphereCollider* copy = Instantiate(*sphere, top->transform());
+    Step(2);
+    ExpectSameShape(registry.handle(registry.IndexOf(*copy))->shape, ExpectedShape(*copy));
+    EXPECT_FALSE(Approximately(copy->transform()->position(), sphere->transform()->position()));
+    // Nothing changed: nothing is read again.
+    const std::uint64_t bounds = registry.boundsVersion();
+    Step(2);
+    EXPECT_EQ(registry.boundsVersion(), bounds);
 }
 
 TEST_F(RopeComponentTest, EmptiedHandleIndexIsNotReusedBeforeTheNextContactEvent) {
