@@ -29,7 +29,7 @@ constexpr float kCandidateSlack = 0.02f;
 // Neighbouring elements share most candidates: they are searched for in runs of kQueryGroup with one
 // grid query, as long as the run's search boxes fit in kGroupSpan (world units).
 constexpr int kQueryGroup = 8;
-constexpr float kGroupSpan = 2.0f;
+constexpr float kGroupSpan = 3.0f;
 // Room kept per element for collision candidates; a rope lying in a ring of fruit spheres has 1 to 3.
 constexpr int kCandidatesPerElement = 4;
 // Particles reserved beyond a length's worth: the spool element's remainder and a few tears.
@@ -458,6 +458,8 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
     Vector3* prev = prev_.data();
     Vector3* v = v_.data();
     const float* w = invMass_.data();
+    float* load = floorLoad_.data();
+    Vector3* push = shapePush_.data();
 
     PrepareConstraints(invH * invH);
     FindCandidates(dt, registry, grid);
@@ -465,6 +467,8 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
         const float f = static_cast<float>(s + 1) / static_cast<float>(substeps);
         for (int p = 0; p < n; ++p) {
             prev[p] = x[p];
+            load[p] = 0.0f;
+            push[p] = Vector3::zero();
             if (w[p] == 0.0f) continue;
             v[p].y += fall;
             v[p] *= keep;
@@ -473,13 +477,11 @@ void RopeSimulation::Step(float dt, const ColliderRegistry& registry, const Broa
         // Pins travel in a straight line over the substeps instead of jumping at the first one.
         if (startPinned_) x[0] = Vector3::LerpUnclamped(startFrom_, startTarget_, f);
         if (endPinned_) x[endParticle_] = Vector3::LerpUnclamped(endFrom_, endTarget_, f);
-        std::fill(floorLoad_.begin(), floorLoad_.end(), 0.0f);
         std::fill(cLambda_.begin(), cLambda_.end(), 0.0f);
-        std::fill(shapePush_.begin(), shapePush_.end(), Vector3::zero());
         for (int it = 0; it < iterations; ++it) {
             SolveDistances();
             SolveColliders(registry);
-            SolveFloor();
+            if (it + 1 < iterations) SolveFloor();  // the last iteration's is the first thing EndSubstep does
         }
         EndSubstep(h);
     }
@@ -529,7 +531,8 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
     candStart_[0] = 0;
     const float pinTravel =
         std::max(Vector3::Distance(startFrom_, startTarget_), Vector3::Distance(endFrom_, endTarget_));
-    const float base = settings_.particleRadius + settings_.contactMargin + pinTravel + kCandidateSlack;
+    const float margin = settings_.contactMargin;
+    const float base = settings_.particleRadius + margin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
     // What a run needs of each handle found, copied once: the handles themselves are large and far
     // apart in memory.
@@ -592,10 +595,15 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const float reach = reaches[k];
             for (const Hit& hit : groupHits_) {
                 if (together && !hit.bounds.Overlaps(boxes[k])) continue;
+                bool pushes = !hit.trigger;
                 if (hit.kind == ShapeKind::Sphere) {  // culled exactly: most in the box are out of reach
                     const Vector3 q = a + ab * NearestOnSegment(a, ab, ab2, hit.center);
                     const float far = hit.radius + reach;
-                    if ((q - hit.center).sqrMagnitude() >= far * far) continue;
+                    const float d2 = (q - hit.center).sqrMagnitude();
+                    if (d2 >= far * far) continue;
+                    // The contact margin is for reporting: a sphere only that far away is not solved.
+                    const float solveFar = far - margin;
+                    pushes = pushes && d2 < solveFar * solveFar;
                 }
                 Candidate& c = cand_.emplace_back();
                 c.center = hit.center;
@@ -604,7 +612,8 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 c.collider = hit.id;
                 c.kind = hit.kind;
                 c.trigger = hit.trigger;
-                solid = solid || !hit.trigger;
+                c.pushes = pushes;
+                solid = solid || pushes;
             }
             candStart_[e + 1] = static_cast<int>(cand_.size());
             if (solid && (w[cA_[e]] != 0.0f || w[cB_[e]] != 0.0f)) {
@@ -615,7 +624,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 s.shapesBegin = static_cast<int>(solveShapes_.size());
                 for (int c = candStart_[e]; c < candStart_[e + 1]; ++c) {
                     const Candidate& cd = cand_[c];
-                    if (cd.trigger) continue;
+                    if (!cd.pushes) continue;
                     if (cd.kind == ShapeKind::Sphere)
                         solveSpheres_.push_back({cd.center.x, cd.center.y, cd.center.z, cd.reach});
                     else
@@ -817,11 +826,11 @@ void RopeSimulation::SolveFloor() {
 }
 
 void RopeSimulation::EndSubstep(float h) {
-    // Floor friction first. The load is capped at the particle's own weight: a ring pressing the rope
-    // down must not glue it to the floor, or the rope cannot slide round the ring as it tightens.
-    // Then the velocities. A shape's push moves a particle out without throwing it: of the velocity
-    // the push gave, only what stops the particle going further in is kept, so a rope laid against a
-    // shape stays against it instead of bouncing off.
+    // The last iteration's floor push (as SolveFloor), then floor friction. The load is capped at the
+    // particle's own weight: a ring pressing the rope down must not glue it to the floor, or the rope
+    // cannot slide round the ring as it tightens. Then the velocities. A shape's push moves a particle out
+    // without throwing it: of the velocity the push gave, only what stops the particle going further in is
+    // kept, so a rope laid against a shape stays against it instead of bouncing off.
     const float weight = std::fabs(settings_.gravity) * h * h;
     const float mu = settings_.floorFriction;
     const float invH = 1.0f / h;
@@ -831,9 +840,19 @@ void RopeSimulation::EndSubstep(float h) {
     const Vector3* prev = prev_.data();
     const Vector3* push = shapePush_.data();
     const float* w = invMass_.data();
-    const float* load = floorLoad_.data();
+    float* load = floorLoad_.data();
+    const float lowest = settings_.floorHeight + settings_.particleRadius;
     for (int p = 0; p < n; ++p) {
-        if (load[p] > 0.0f && w[p] != 0.0f) {
+        if (w[p] == 0.0f) {
+            v[p] = (x[p] - prev[p]) * invH;  // a pin: neither the floor nor a shape moves it
+            continue;
+        }
+        const float below = lowest - x[p].y;
+        if (below > 0.0f) {
+            load[p] += below;
+            x[p].y = lowest;
+        }
+        if (load[p] > 0.0f) {
             const float limit = mu * std::min(load[p], weight);
             const float dx = x[p].x - prev[p].x, dz = x[p].z - prev[p].z;
             const float slide2 = dx * dx + dz * dz;

@@ -118,7 +118,7 @@ class RopeSimulation {
     void SolveDistances();
     void SolveColliders(const ColliderRegistry& registry);
     void SolveFloor();
-    void EndSubstep(float h);  // floor friction, then the velocities
+    void EndSubstep(float h);  // the last floor push, floor friction, then the velocities
     void GatherContacts(const ColliderRegistry& registry, int ropeIndex, std::vector<RopeContact>& out) const;
     void GatherEndShapes(const ColliderRegistry& registry, const BroadphaseGrid& grid);
     Vector3 KeepOutOfEndShapes(Vector3 p) const;
@@ -170,6 +170,7 @@ class RopeSimulation {
         int collider = 0;
         ShapeKind kind = ShapeKind::Sphere;
         bool trigger = false;
+        bool pushes = false;  // solid, and near enough to be solved
     };
     std::vector<int> candStart_;
     std::vector<Candidate> cand_;
