@@ -10,7 +10,7 @@ struct RopeSettings {
     float particleRadius = 0.06f;  // world units; 0.05 slips through a ring's gaps at floor level
     // Rest length of one element. Elements collide as capsules, so a stretched element longer than a
     // ring sphere still cannot slip between two.
-    float spacing = 0.15f;
+    float spacing = 0.16f;
     float contactMargin = 0.05f;  // contacts up to this far from touching are found and reported
     int substeps = 3;             // per fixed step; two let a rope paid out fast slip into a ring
     int iterations = 2;           // per substep: a solve of all elements, then the collisions; one
