@@ -17,7 +17,7 @@ struct RopeSettings {
                                   // lets a yanked rope overshoot and contacts stretch it unevenly
     float compliance = 1e-3f;     // per 0.1 units of rope; longer elements are softer in proportion
     float maxCompression = 1.0f;  // share of its rest length an element may lose freely; a rope does not push
-    float particleMass = 0.03f;   // kg: 0.2 kg per unit of rope at the spacing above; pins weigh infinitely
+    float particleMass = 0.03f;   // kg: about 0.19 kg per unit of rope at this spacing; pins weigh infinitely
     float gravity = -9.81f;       // units/s^2 along y
     float damping = 0.5f;         // velocity lost per second, as a fraction
     float floorHeight = 0.0f;     // the floor plane y = floorHeight
