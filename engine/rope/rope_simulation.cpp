@@ -593,11 +593,20 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const Vector3 a = x[ea], ab = x[eb] - a;
             const float ab2 = ab.sqrMagnitude();
             const float reach = reaches[k];
+            const float inv = ab2 > 1e-12f ? 1.0f / ab2 : 0.0f;
+            const Bounds& box = boxes[k];
             for (const Hit& hit : groupHits_) {
-                if (together && !hit.bounds.Overlaps(boxes[k])) continue;
+                // Tested as a whole, not axis by axis: which axis rejects a shape is a coin toss, and
+                // six branches mispredict more than one.
+                const Bounds& hb = hit.bounds;
+                const bool overlaps = (hb.min.x <= box.max.x) & (hb.max.x >= box.min.x) &
+                                      (hb.min.y <= box.max.y) & (hb.max.y >= box.min.y) &
+                                      (hb.min.z <= box.max.z) & (hb.max.z >= box.min.z);
+                if (together && !overlaps) continue;
                 bool pushes = !hit.trigger;
                 if (hit.kind == ShapeKind::Sphere) {  // culled exactly: most in the box are out of reach
-                    const Vector3 q = a + ab * NearestOnSegment(a, ab, ab2, hit.center);
+                    const Vector3 p = hit.center - a;
+                    const Vector3 q = a + ab * std::min(std::max(Vector3::Dot(p, ab) * inv, 0.0f), 1.0f);
                     const float far = hit.radius + reach;
                     const float d2 = (q - hit.center).sqrMagnitude();
                     if (d2 >= far * far) continue;
