@@ -1,6 +1,7 @@
 #include "engine/rope/rope_simulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/log/log.h"
@@ -170,6 +171,7 @@ void RopeSimulation::Reserve(int particles) {
     candStart_.reserve(n + 1), solveElements_.reserve(n), solveSpheres_.reserve(n * kCandidatesPerElement),
         solveShapes_.reserve(n * kCandidatesPerElement), cand_.reserve(n * kCandidatesPerElement);
     groupHits_.reserve(kQueryGroup * kCandidatesPerElement * 2);
+    hitBlocks_.reserve(kQueryGroup * kCandidatesPerElement / 2);
 }
 
 void RopeSimulation::ReserveLength(float length) {
@@ -521,6 +523,35 @@ float NearestOnSegment(const WorldShape& shape, Vector3 a, Vector3 ab, float ab2
 }
 }  // namespace
 
+namespace {
+
+using LaneMask = int __attribute__((vector_size(16)));
+
+// Bit i set for lane i true.
+unsigned LaneBits(LaneMask m) { return (m[0] & 1u) | (m[1] & 2u) | (m[2] & 4u) | (m[3] & 8u); }
+
+}  // namespace
+
+void RopeSimulation::FillHitBlocks() {
+    constexpr float inf = Mathf::Infinity;
+    hitBlocks_.clear();
+    for (size_t i = 0; i < groupHits_.size(); ++i) {
+        const int lane = static_cast<int>(i % 4);
+        if (lane == 0) {
+            HitBlock& empty = hitBlocks_.emplace_back();
+            empty.minX = empty.minY = empty.minZ = Lanes{inf, inf, inf, inf};
+            empty.maxX = empty.maxY = empty.maxZ = Lanes{-inf, -inf, -inf, -inf};
+        }
+        HitBlock& b = hitBlocks_.back();
+        const Hit& h = groupHits_[i];
+        b.minX[lane] = h.bounds.min.x, b.minY[lane] = h.bounds.min.y, b.minZ[lane] = h.bounds.min.z;
+        b.maxX[lane] = h.bounds.max.x, b.maxY[lane] = h.bounds.max.y, b.maxZ[lane] = h.bounds.max.z;
+        b.x[lane] = h.center.x, b.y[lane] = h.center.y, b.z[lane] = h.center.z;
+        b.radius[lane] = h.radius;
+        b.sphere[lane] = h.kind == ShapeKind::Sphere ? 1.0f : 0.0f;
+    }
+}
+
 void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid) {
     const int count = static_cast<int>(cA_.size());
     candStart_.resize(count + 1);
@@ -588,6 +619,7 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 groupHits_.clear();
                 gather(boxes[k]);
             }
+            if (k == 0 || !together) FillHitBlocks();
             bool solid = false;
             const int ea = cA_[e], eb = cB_[e];
             const Vector3 a = x[ea], ab = x[eb] - a;
@@ -595,34 +627,39 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
             const float reach = reaches[k];
             const float inv = ab2 > 1e-12f ? 1.0f / ab2 : 0.0f;
             const Bounds& box = boxes[k];
-            for (const Hit& hit : groupHits_) {
-                // Tested as a whole, not axis by axis: which axis rejects a shape is a coin toss, and
-                // six branches mispredict more than one.
-                const Bounds& hb = hit.bounds;
-                const bool overlaps = (hb.min.x <= box.max.x) & (hb.max.x >= box.min.x) &
-                                      (hb.min.y <= box.max.y) & (hb.max.y >= box.min.y) &
-                                      (hb.min.z <= box.max.z) & (hb.max.z >= box.min.z);
-                if (together && !overlaps) continue;
-                bool pushes = !hit.trigger;
-                if (hit.kind == ShapeKind::Sphere) {  // culled exactly: most in the box are out of reach
-                    const Vector3 p = hit.center - a;
-                    const Vector3 q = a + ab * std::min(std::max(Vector3::Dot(p, ab) * inv, 0.0f), 1.0f);
-                    const float far = hit.radius + reach;
-                    const float d2 = (q - hit.center).sqrMagnitude();
-                    if (d2 >= far * far) continue;
-                    // The contact margin is for reporting: a sphere only that far away is not solved.
-                    const float solveFar = far - margin;
-                    pushes = pushes && d2 < solveFar * solveFar;
+            for (size_t block = 0; block < hitBlocks_.size(); ++block) {
+                // A shape is kept when its bounds overlap the element's box, and a sphere only when it
+                // is within reach of the segment itself (most in the box are not). A sphere within
+                // reach only by the contact margin is reported but not solved.
+                const HitBlock& hb = hitBlocks_[block];
+                const LaneMask overlaps = (hb.minX <= box.max.x) & (hb.maxX >= box.min.x) &
+                                          (hb.minY <= box.max.y) & (hb.maxY >= box.min.y) &
+                                          (hb.minZ <= box.max.z) & (hb.maxZ >= box.min.z);
+                const Lanes px = hb.x - a.x, py = hb.y - a.y, pz = hb.z - a.z;
+                Lanes t = (px * ab.x + py * ab.y + pz * ab.z) * inv;
+                t = t < 0.0f ? 0.0f : t;
+                t = 1.0f < t ? 1.0f : t;
+                const Lanes dx = (a.x + ab.x * t) - hb.x, dy = (a.y + ab.y * t) - hb.y,
+                            dz = (a.z + ab.z * t) - hb.z;
+                const Lanes d2 = dx * dx + dy * dy + dz * dz;
+                const Lanes far = hb.radius + reach, solveFar = far - margin;
+                const LaneMask sphere = hb.sphere > 0.0f;
+                unsigned kept = LaneBits(overlaps & (~sphere | (d2 < far * far)));
+                const unsigned solved = LaneBits(~sphere | (d2 < solveFar * solveFar));
+                for (; kept != 0; kept &= kept - 1) {
+                    const int lane = std::countr_zero(kept);
+                    const Hit& hit = groupHits_[block * 4 + static_cast<size_t>(lane)];
+                    const bool pushes = !hit.trigger && (solved >> lane & 1u);
+                    Candidate& c = cand_.emplace_back();
+                    c.center = hit.center;
+                    c.radius = hit.radius;
+                    c.reach = hit.radius + settings_.particleRadius;
+                    c.collider = hit.id;
+                    c.kind = hit.kind;
+                    c.trigger = hit.trigger;
+                    c.pushes = pushes;
+                    solid = solid || pushes;
                 }
-                Candidate& c = cand_.emplace_back();
-                c.center = hit.center;
-                c.radius = hit.radius;
-                c.reach = hit.radius + settings_.particleRadius;
-                c.collider = hit.id;
-                c.kind = hit.kind;
-                c.trigger = hit.trigger;
-                c.pushes = pushes;
-                solid = solid || pushes;
             }
             candStart_[e + 1] = static_cast<int>(cand_.size());
             if (solid && (w[cA_[e]] != 0.0f || w[cB_[e]] != 0.0f)) {

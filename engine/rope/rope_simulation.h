@@ -114,6 +114,7 @@ class RopeSimulation {
     void RemoveParticle(int index);
     void RefreshPinMasses();
     void FindCandidates(float dt, const ColliderRegistry& registry, const BroadphaseGrid& grid);
+    void FillHitBlocks();  // from groupHits_
     void PrepareConstraints(float invH2);
     void SolveDistances();
     void SolveColliders(const ColliderRegistry& registry);
@@ -198,6 +199,15 @@ class RopeSimulation {
         bool trigger = false;
     };
     std::vector<Hit> groupHits_;
+    // The same hits four to a block, lane by lane, for the tests every element of the run makes of
+    // them: four at a time, with no branch per hit.
+    using Lanes = float __attribute__((vector_size(16)));
+    struct HitBlock {
+        Lanes minX, minY, minZ, maxX, maxY, maxZ;  // bounds; an unused lane overlaps nothing
+        Lanes x, y, z, radius;                     // a sphere's
+        Lanes sphere;                              // 1 for a sphere, 0 for another shape
+    };
+    std::vector<HitBlock> hitBlocks_;
 
     // Solid shapes near the character's end after the last step: the strain floor keeps a held end
     // out of them. Copied, so the hold needs no registry and a shape gone since is simply stale.
