@@ -620,7 +620,8 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                 gather(boxes[k]);
             }
             if (k == 0 || !together) FillHitBlocks();
-            bool solid = false;
+            // Its solve list is written as its candidates are found, and taken back if it has none.
+            const size_t spheresBegin = solveSpheres_.size(), shapesBegin = solveShapes_.size();
             const int ea = cA_[e], eb = cB_[e];
             const Vector3 a = x[ea], ab = x[eb] - a;
             const float ab2 = ab.sqrMagnitude();
@@ -658,26 +659,26 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                     c.kind = hit.kind;
                     c.trigger = hit.trigger;
                     c.pushes = pushes;
-                    solid = solid || pushes;
+                    if (!pushes) continue;
+                    if (hit.kind == ShapeKind::Sphere)
+                        solveSpheres_.push_back({hit.center.x, hit.center.y, hit.center.z, c.reach});
+                    else
+                        solveShapes_.push_back(hit.id);
                 }
             }
             candStart_[e + 1] = static_cast<int>(cand_.size());
-            if (solid && (w[cA_[e]] != 0.0f || w[cB_[e]] != 0.0f)) {
+            const bool solid = solveSpheres_.size() > spheresBegin || solveShapes_.size() > shapesBegin;
+            if (solid && (w[ea] != 0.0f || w[eb] != 0.0f)) {
                 SolveElement& s = solveElements_.emplace_back();
-                s.a = cA_[e], s.b = cB_[e];
-                s.wa = w[s.a], s.wb = w[s.b];
-                s.spheresBegin = static_cast<int>(solveSpheres_.size());
-                s.shapesBegin = static_cast<int>(solveShapes_.size());
-                for (int c = candStart_[e]; c < candStart_[e + 1]; ++c) {
-                    const Candidate& cd = cand_[c];
-                    if (!cd.pushes) continue;
-                    if (cd.kind == ShapeKind::Sphere)
-                        solveSpheres_.push_back({cd.center.x, cd.center.y, cd.center.z, cd.reach});
-                    else
-                        solveShapes_.push_back(cd.collider);
-                }
+                s.a = ea, s.b = eb;
+                s.wa = w[ea], s.wb = w[eb];
+                s.spheresBegin = static_cast<int>(spheresBegin);
                 s.spheresEnd = static_cast<int>(solveSpheres_.size());
+                s.shapesBegin = static_cast<int>(shapesBegin);
                 s.shapesEnd = static_cast<int>(solveShapes_.size());
+            } else {
+                solveSpheres_.resize(spheresBegin);
+                solveShapes_.resize(shapesBegin);
             }
         }
     }
@@ -928,6 +929,7 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
     const float margin = settings_.contactMargin;
     const int count = static_cast<int>(cA_.size());
     for (int e = 0; e < count; ++e) {
+        if (candStart_[e] == candStart_[e + 1]) continue;
         const int i = cA_[e], j = cB_[e];
         const Vector3 a = x_[i], ab = x_[j] - a;
         const float ab2 = ab.sqrMagnitude();
