@@ -842,8 +842,20 @@ void RopeSimulation::SolveColliders(const ColliderRegistry& registry) {
             const float dx = ab.x * t - px, dy = ab.y * t - py, dz = ab.z * t - pz;
             const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (len >= c.reach) continue;
-            const Vector3 n = len > 1e-7f ? Vector3{dx, dy, dz} * (1.0f / len) : Vector3::up();
-            PushOut(a, b, pushA, pushB, wa, wb, t, n, c.reach - len);
+            if (len > 1e-7f) {
+                // Out along d = len * n by depth: each end by d * (its share * depth / (len * sum)),
+                // one division for both. A push waits on the one before it, so its chain is kept short.
+                const float sa = (1.0f - t) * wa, sb = t * wb;
+                const float sum = (1.0f - t) * sa + t * sb;
+                if (sum <= 0.0f) continue;
+                const float f = (c.reach - len) / (len * sum);
+                const Vector3 d{dx, dy, dz};
+                const Vector3 da = d * (sa * f), db = d * (sb * f);
+                a += da, b += db;
+                pushA += da, pushB += db;
+            } else {
+                PushOut(a, b, pushA, pushB, wa, wb, t, Vector3::up(), c.reach - len);
+            }
             ab = b - a;
             ab2 = ab.sqrMagnitude();
         }
