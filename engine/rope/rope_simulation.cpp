@@ -927,11 +927,10 @@ void RopeSimulation::EndSubstep(float h) {
         v[p] = (x[p] - prev[p]) * invH;
         const float pushed2 = push[p].sqrMagnitude();
         if (pushed2 == 0.0f) continue;
-        const float pushed = std::sqrt(pushed2);
-        const Vector3 normal = push[p] * (1.0f / pushed);
-        const float out = Vector3::Dot(v[p], normal);
-        const float kept = std::max(0.0f, out - pushed * invH);
-        v[p] -= normal * (out - kept);
+        // With n = push / |push| and out = v.n: v loses n * (out - max(0, out - |push| / h)), which
+        // is push / h while out > |push| / h and n * out otherwise; no root needed.
+        const float vp = Vector3::Dot(v[p], push[p]);
+        v[p] -= push[p] * (vp > pushed2 * invH ? invH : vp / pushed2);
     }
 }
 
