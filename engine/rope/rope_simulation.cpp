@@ -944,6 +944,7 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
         const int i = cA_[e], j = cB_[e];
         const Vector3 a = x_[i], ab = x_[j] - a;
         const float ab2 = ab.sqrMagnitude();
+        const float inv = ab2 > 1e-12f ? 1.0f / ab2 : 0.0f;
         const bool nextHasEnd =
             e + 1 < count && cLinked_[e + 1];  // it reports contacts at the shared particle
         for (int k = candStart_[e]; k < candStart_[e + 1]; ++k) {
@@ -951,14 +952,14 @@ void RopeSimulation::GatherContacts(const ColliderRegistry& registry, int ropeIn
             SurfacePoint sp;
             float t;
             if (cand.kind == ShapeKind::Sphere) {
-                t = NearestOnSegment(a, ab, ab2, cand.center);
+                t = std::min(std::max(Vector3::Dot(cand.center - a, ab) * inv, 0.0f), 1.0f);
                 const Vector3 q = a + ab * t;
                 const Vector3 d = q - cand.center;
                 const float d2 = d.sqrMagnitude();
                 const float far = cand.reach + margin;
                 if (d2 >= far * far) continue;
                 const float len = std::sqrt(d2);
-                sp.normal = len > 1e-7f ? d / len : Vector3::up();
+                sp.normal = len > 1e-7f ? d * (1.0f / len) : Vector3::up();
                 sp.distance = len - cand.radius;
                 sp.point = cand.center + sp.normal * cand.radius;
             } else {
