@@ -589,13 +589,18 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
     };
     Bounds boxes[kQueryGroup];
     float reaches[kQueryGroup];  // of the element: its faster end's
+    int lastParticle = -1;       // the last element's second particle, and its reach
+    float lastReach = 0.0f;
     for (int first = 0; first < count; first += kQueryGroup) {
         const int run = std::min(kQueryGroup, count - first);
         Bounds all;
         for (int k = 0; k < run; ++k) {
             const int e = first + k;
             const int a = cA_[e], b = cB_[e];
-            const float ra = base + v[a].magnitude() * dt, rb = base + v[b].magnitude() * dt;
+            // Along a chain an element's first particle is the last one's second: its root is known.
+            const float ra = a == lastParticle ? lastReach : base + v[a].magnitude() * dt;
+            const float rb = base + v[b].magnitude() * dt;
+            lastParticle = b, lastReach = rb;
             reaches[k] = std::max(ra, rb);
             const Vector3 r{ra, ra, ra};
             boxes[k] = {x[a] - r, x[a] + r};
