@@ -521,9 +521,6 @@ float NearestOnSegment(const WorldShape& shape, Vector3 a, Vector3 ab, float ab2
     }
     return t;
 }
-}  // namespace
-
-namespace {
 
 using LaneMask = int __attribute__((vector_size(16)));
 
