@@ -30,8 +30,26 @@ using Values = std::map<std::string, int>;
 std::optional<Values> Expected(const std::string& text) {
     if (text.size() > pulpline::Prefs::kMaxFileBytes) return std::nullopt;
     if (text.find('\0') != std::string::npos) return std::nullopt;  // the reader would stop there
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    // Every value the object holds must be an int, a key's earlier ones too: the store reads the file
+    // as it goes and refuses it at the first value that is not, even one a repeated key replaces.
+    bool allInts = true;
+    auto isInt = [](const nlohmann::json& v) {
+        if (v.is_number_unsigned())
+            return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+        if (!v.is_number_integer()) return false;
+        const auto i = v.get<std::int64_t>();
+        return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+    };
+    const nlohmann::json doc = nlohmann::json::parse(
+        text,
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            using Event = nlohmann::json::parse_event_t;
+            if (depth >= 1 && (event == Event::object_start || event == Event::array_start)) allInts = false;
+            if (depth == 1 && event == Event::value && !isInt(parsed)) allInts = false;
+            return true;
+        },
+        false);
+    if (doc.is_discarded() || !doc.is_object() || !allInts) return std::nullopt;
     Values values;
     for (auto& [key, value] : doc.items()) {
         if (value.is_number_unsigned()) {
