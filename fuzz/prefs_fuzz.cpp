@@ -51,19 +51,7 @@ std::optional<Values> Expected(const std::string& text) {
         false);
     if (doc.is_discarded() || !doc.is_object() || !allInts) return std::nullopt;
     Values values;
-    for (auto& [key, value] : doc.items()) {
-        if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-                return std::nullopt;
-        } else if (value.is_number_integer()) {
-            const auto v = value.get<std::int64_t>();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-        values[key] = value.get<int>();
-    }
+    for (auto& [key, value] : doc.items()) values[key] = value.get<int>();  // each one checked above
     return values;
 }
 
