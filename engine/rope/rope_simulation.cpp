@@ -659,8 +659,6 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
                     c.reach = hit.radius + settings_.particleRadius;
                     c.collider = hit.id;
                     c.kind = hit.kind;
-                    c.trigger = hit.trigger;
-                    c.pushes = pushes;
                     if (!pushes) continue;
                     if (hit.kind == ShapeKind::Sphere)
                         solveSpheres_.push_back({hit.center.x, hit.center.y, hit.center.z, c.reach});

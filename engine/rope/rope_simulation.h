@@ -162,22 +162,21 @@ class RopeSimulation {
     std::vector<Row> cRows_;
     bool constraintsDirty_ = true;
 
-    // Collision candidates per particle, found once per fixed step. A sphere's centre and radius are
-    // copied out of the registry, so the substeps test it without touching the handle.
+    // Collision candidates per element, found once per fixed step; the contacts are gathered from
+    // them. A sphere's centre and radius are copied out of the registry, so it is tested without
+    // touching the handle.
     struct Candidate {
         Vector3 center;
         float radius = 0.0f;
         float reach = 0.0f;  // sphere: radius plus the particle's
         int collider = 0;
         ShapeKind kind = ShapeKind::Sphere;
-        bool trigger = false;
-        bool pushes = false;  // solid, and near enough to be solved
     };
     std::vector<int> candStart_;
     std::vector<Candidate> cand_;
-    // What the collision solve reads, copied out of the candidates: for each element with a free end
-    // and a solid candidate, its solid spheres (centre and reach, side by side) and its other solid
-    // shapes (collider ids).
+    // What the collision solve reads, written as the candidates are found: for each element with a
+    // free end and a solid candidate near enough to be solved, its solid spheres (centre and reach,
+    // side by side) and its other solid shapes (collider ids).
     struct SolveSphere {
         float x = 0.0f, y = 0.0f, z = 0.0f, reach = 0.0f;
     };
