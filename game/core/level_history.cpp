@@ -18,4 +18,11 @@ void LevelHistory::End(bool won) {
     r->won = won;
 }
 
+int LevelHistory::Attempt(int id) const {
+    int seen = 0;
+    for (const LevelRecord& r : records_)
+        if (r.id == id) ++seen;
+    return seen > 0 ? seen - 1 : 0;
+}
+
 }  // namespace pulpline

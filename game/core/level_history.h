@@ -33,6 +33,9 @@ class LevelHistory : public Service {
     void Close() { open_ = false; }
 
     const std::vector<LevelRecord>& records() const { return records_; }
+    // How many times the level `id` had been begun in this run before its current (or latest) entry:
+    // 0 on its first attempt.
+    int Attempt(int id) const;
 
   private:
     std::vector<LevelRecord> records_;
