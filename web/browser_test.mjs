@@ -31,6 +31,9 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
+// Runs only the named parts (comma-separated: phone, controls, tabs), for work on one of them.
+const only = option('--only', '').split(',').filter(Boolean);
+const part = (name) => only.length === 0 || only.includes(name);
 
 const failures = [];
 function check(ok, what) {
@@ -103,97 +106,93 @@ async function load(page) {
   return { firstFrameMs, contextMs, report: r };
 }
 
-// Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
-async function analyse(browser, png, boxes) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(
-      async (b64, boxes) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + b64;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        const px = g.getImageData(0, 0, c.width, c.height).data;
-        const at = (x, y) => 4 * (y * c.width + x);
-        // A floor pixel: the light pink of its two tiles (main_scene.cpp) as lit, red over green over blue.
-        const isFloor = (i) => {
-          const [r, g0, b] = [px[i], px[i + 1], px[i + 2]];
-          return r >= 200 && r >= g0 && g0 >= b - 4 && r - b >= 12 && r - b <= 90;
-        };
-        let floorCount = 0;
-        for (let y = 0; y < c.height; y += 3)
-          for (let x = 0; x < c.width; x += 3) if (isFloor(at(x, y))) floorCount++;
-        const stats = boxes.map(([x0, y0, x1, y1]) => {
-          let white = 0, dark = 0;
-          for (let y = Math.max(0, y0); y < Math.min(c.height, y1); y++)
-            for (let x = Math.max(0, x0); x < Math.min(c.width, x1); x++) {
-              const i = at(x, y);
-              if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) white++;
-              if (px[i] < 90 && px[i + 1] < 90 && px[i + 2] < 90) dark++;
-            }
-          return { white, dark };
-        });
-        return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
-      },
-      png, boxes);
-  } finally {
-    await page.close();
-  }
+// A blank page for working out pixels with the browser's own decoder, made before any game page: a
+// page opened later would come to the front and hide the game's, which pauses the game.
+let helper = null;
+async function helperPage(browser) {
+  if (!helper) helper = await browser.newPage();
+  return helper;
 }
 
-// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
-async function scaled(browser, png, width) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (b64, width) => {
+// Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
+async function analyse(browser, png, boxes) {
+  const page = await helperPage(browser);
+  return await page.evaluate(
+    async (b64, boxes) => {
       const img = new Image();
       img.src = 'data:image/png;base64,' + b64;
       await img.decode();
       const c = document.createElement('canvas');
-      c.width = width;
-      c.height = Math.round(img.height * width / img.width);
+      c.width = img.width;
+      c.height = img.height;
       const g = c.getContext('2d');
-      g.imageSmoothingQuality = 'high';
-      g.drawImage(img, 0, 0, c.width, c.height);
-      return c.toDataURL('image/png').split(',')[1];
-    }, png, width);
-  } finally {
-    await page.close();
-  }
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const at = (x, y) => 4 * (y * c.width + x);
+      // A floor pixel: the light pink of its two tiles (main_scene.cpp) as lit, red over green over blue.
+      const isFloor = (i) => {
+        const [r, g0, b] = [px[i], px[i + 1], px[i + 2]];
+        return r >= 200 && r >= g0 && g0 >= b - 4 && r - b >= 12 && r - b <= 90;
+      };
+      let floorCount = 0;
+      for (let y = 0; y < c.height; y += 3)
+        for (let x = 0; x < c.width; x += 3) if (isFloor(at(x, y))) floorCount++;
+      const stats = boxes.map(([x0, y0, x1, y1]) => {
+        let white = 0, dark = 0;
+        for (let y = Math.max(0, y0); y < Math.min(c.height, y1); y++)
+          for (let x = Math.max(0, x0); x < Math.min(c.width, x1); x++) {
+            const i = at(x, y);
+            if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) white++;
+            if (px[i] < 90 && px[i + 1] < 90 && px[i + 2] < 90) dark++;
+          }
+        return { white, dark };
+      });
+      return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
+    },
+    png, boxes);
+}
+
+// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
+async function scaled(browser, png, width) {
+  const page = await helperPage(browser);
+  return await page.evaluate(async (b64, width) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = Math.round(img.height * width / img.width);
+    const g = c.getContext('2d');
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(img, 0, 0, c.width, c.height);
+    return c.toDataURL('image/png').split(',')[1];
+  }, png, width);
 }
 
 // Pixels that differ by more than 40 in any channel inside a box, between two screenshots.
 async function changedPixels(browser, pngA, pngB, [x0, y0, x1, y1]) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (a, b, box) => {
-      const read = async (b64) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + b64;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        c.getContext('2d').drawImage(img, 0, 0);
-        return c.getContext('2d').getImageData(0, 0, c.width, c.height);
-      };
-      const A = await read(a), B = await read(b);
-      let n = 0;
-      for (let y = Math.max(0, box[1]); y < Math.min(A.height, box[3]); y++)
-        for (let x = Math.max(0, box[0]); x < Math.min(A.width, box[2]); x++) {
-          const i = 4 * (y * A.width + x);
-          if (Math.abs(A.data[i] - B.data[i]) > 40 || Math.abs(A.data[i + 1] - B.data[i + 1]) > 40 ||
-              Math.abs(A.data[i + 2] - B.data[i + 2]) > 40) n++;
-        }
-      return n;
-    }, pngA, pngB, [x0, y0, x1, y1]);
-  } finally {
-    await page.close();
-  }
+  const page = await helperPage(browser);
+  return await page.evaluate(async (a, b, box) => {
+    const read = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      c.getContext('2d').drawImage(img, 0, 0);
+      return c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    };
+    const A = await read(a), B = await read(b);
+    let n = 0;
+    for (let y = Math.max(0, box[1]); y < Math.min(A.height, box[3]); y++)
+      for (let x = Math.max(0, box[0]); x < Math.min(A.width, box[2]); x++) {
+        const i = 4 * (y * A.width + x);
+        if (Math.abs(A.data[i] - B.data[i]) > 40 || Math.abs(A.data[i + 1] - B.data[i + 1]) > 40 ||
+            Math.abs(A.data[i + 2] - B.data[i + 2]) > 40) n++;
+      }
+    return n;
+  }, pngA, pngB, [x0, y0, x1, y1]);
 }
 
 const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
@@ -202,6 +201,17 @@ const length = ([x, y]) => Math.hypot(x, y);
 async function run(browser, url) {
   const problems = [];
   const figures = {};
+  await helperPage(browser);
+  if (part('phone')) await phone(browser, url, problems, figures);
+  if (part('controls')) await controls(browser, url, problems, figures);
+  if (part('tabs')) await twoTabs(browser, url, problems);
+  check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
+  for (const p of problems) console.log(`  ${p}`);
+  return figures;
+}
+
+// The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.
+async function phone(browser, url, problems, figures) {
   const page = await browser.newPage();
   page.pulplineUrl = url;
   watch(page, 'game', problems);
@@ -433,9 +443,163 @@ async function run(browser, url) {
         `without Web Audio the game runs silently (context "${none && none.context}", ${runs.frames - silent.report.frames} more frames)`);
   await mute.close();
 
-  check(problems.length === 0 && bareProblems.length === 0, 'no console errors, failed requests or uncaught exceptions');
-  for (const p of [...problems, ...bareProblems]) console.log(`  ${p}`);
-  return figures;
+  problems.push(...bareProblems);
+}
+
+// Browser messages outside the console API (interventions such as "Ignored attempt to cancel a
+// touchcancel event"), kept by the Log domain.
+async function browserLog(page) {
+  const cdp = await page.createCDPSession();
+  const entries = [];
+  cdp.on('Log.entryAdded', ({ entry }) => entries.push(entry));
+  await cdp.send('Log.enable');
+  return { cdp, entries };
+}
+
+// A raw touch through the DevTools protocol, which (unlike puppeteer's touchscreen) can cancel one.
+const touch = (cdp, type, points) =>
+  cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y, id: 1 })) });
+
+// What a player's phone does to the page around the game: a cancelled touch, pausing, switching
+// away, losing the graphics, turning the phone with a finger down. At scale 1, for quick frames.
+async function controls(browser, url, problems, figures) {
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'controls', problems);
+  const view = { ...PHONE, deviceScaleFactor: 1 };
+  await page.setViewport(view);
+  const { cdp, entries } = await browserLog(page);
+  await load(page);
+  await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start');
+  // The pause button's middle: it is 150 canvas units across, its corner 120 in from the right and 150
+  // down (menus_builder.cpp), on a canvas 1080 units wide.
+  const unit = view.width / 1080;
+  const pause = [view.width - 195 * unit, 225 * unit];
+
+  // A cancelled touch lets the joystick go and presses nothing, and the page asks for no cancel.
+  await touch(cdp, 'touchStart', [[195, 620]]);
+  await touch(cdp, 'touchMove', [[235, 620]]);
+  let r = await frames(page, 3);
+  check(r.joystick.pressed && r.joystick.direction[0] > 0.3, `a raw touch steers (${r.joystick.direction})`);
+  await touch(cdp, 'touchCancel', []);
+  r = await frames(page, 3);
+  check(!r.joystick.pressed && length(r.joystick.direction) === 0, 'a cancelled touch releases the joystick');
+  await touch(cdp, 'touchStart', [pause]);
+  await frames(page, 3);
+  await touch(cdp, 'touchCancel', []);
+  r = await frames(page, 5);
+  check(!r.paused, 'a touch on Pause that the browser cancels does not pause');
+  await page.touchscreen.tap(...pause);
+  r = await waitForReport(page, (x) => x.paused, 'a tap on Pause to pause', 10000).catch(() => r);
+  check(r.paused, 'a tap on the same spot pauses (the spot is the Pause button)');
+  const cancelNotices = entries.filter((e) => /cancel/i.test(e.text));
+  check(cancelNotices.length === 0, `no console notice about cancelling a touch (${cancelNotices.map((e) => e.text).join('; ')})`);
+  await page.keyboard.press('Escape');
+  r = await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => r);
+  check(!r.paused, 'Escape resumes');
+
+  // Switching to another tab pauses the game and suspends the sound; coming back resumes the sound,
+  // and the game waits on its pause panel for the player.
+  const running = await waitFor(page, audioState, (a) => a.context === 'running', 'the sound to run', 10000).catch(() => null);
+  check(running, 'the taps started the sound');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const away = await waitFor(page, (p) => inPage(p, () => [document.visibilityState, window.pulpline.audioState().context]),
+                             ([v, a]) => v === 'hidden' && a === 'suspended', 'the hidden page to suspend its sound', 10000)
+    .catch((e) => [String(e)]);
+  check(away[0] === 'hidden' && away[1] === 'suspended', `a hidden page suspends its sound (${away})`);
+  await page.bringToFront();
+  await other.close();
+  r = await frames(page, 5);
+  check(r.paused, 'back from another tab, the game is paused');
+  const back = await waitFor(page, audioState, (a) => a.context === 'running', 'the sound to resume', 10000).catch(() => null);
+  check(back, 'back from another tab, the sound runs again');
+  await page.keyboard.press('Escape');
+  r = await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => r);
+
+  // The browser takes the graphics away and gives them back: the game pauses, then draws again.
+  const w = view.width, h = view.height;
+  const before = await page.screenshot({ encoding: 'base64' });
+  await inPage(page, () => {
+    window.pulplineLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.pulplineLoseContext.loseContext();
+  });
+  r = await waitFor(page, (p) => inPage(p, () => window.pulpline.graphics), (g) => g === 'lost', 'the context loss', 10000)
+    .catch(() => 'not lost');
+  const lostReport = await frames(page, 3);
+  check(r === 'lost' && lostReport.paused, `a lost context pauses the game (graphics "${r}", paused ${lostReport.paused})`);
+  await inPage(page, () => window.pulplineLoseContext.restoreContext());
+  await waitFor(page, (p) => inPage(p, () => window.pulpline.graphicsRestores), (n) => n === 1, 'the restore', 10000).catch(() => 0);
+  await frames(page, 5);
+  const restored = await page.screenshot({ encoding: 'base64' });
+  // The pause panel's card with its three labelled buttons, in the middle of the screen.
+  const card = [Math.round(w * 0.25), Math.round(h * 0.42), Math.round(w * 0.75), Math.round(h * 0.68)];
+  const shown = await analyse(browser, restored, [card]);
+  const message = await inPage(page, () => getComputedStyle(document.getElementById('message')).display);
+  check(shown.boxes[0].white > 300 && message === 'none',
+        `after the restore the game draws again, its pause panel up (${JSON.stringify(shown.boxes[0])}, message ${message})`);
+  await page.keyboard.press('Escape');
+  await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => null);
+  await frames(page, 5);
+  const playing = await page.screenshot({ encoding: 'base64' });
+  const changed = await changedPixels(browser, restored, playing, [0, 0, w, h]);
+  check(changed > 2000, `and goes on drawing: resumed, the picture changes (${changed} pixels)`);
+  const [was, now] = [(await analyse(browser, before, [])).floorShare, (await analyse(browser, playing, [])).floorShare];
+  check(now > 0.6 && near(was, now, 0.15), `the restored picture is the game as before (${(was * 100).toFixed(0)} -> ${(now * 100).toFixed(0)} % floor)`);
+
+  // Turning the phone with a finger down lets the joystick go: its base would be at old pixels and
+  // steering would turn round.
+  const finger = await page.touchscreen.touchStart(195, 620);
+  await finger.move(235, 620);
+  r = await frames(page, 3);
+  check(r.joystick.pressed && r.joystick.direction[0] > 0.3, `a finger steers right (${r.joystick.direction})`);
+  await page.setViewport({ ...view, width: view.height, height: view.width });
+  await waitForReport(page, (x) => x.browser.canvas[0] < x.browser.canvas[1] && x.browser.canvas[1] === view.width, 'the landscape canvas');
+  await finger.move(250, 300);  // still right of where it landed, in the turned page
+  r = await frames(page, 3);
+  check(!r.joystick.pressed || r.joystick.direction[0] >= 0,
+        `turned with the finger down, steering never turns round (pressed ${r.joystick.pressed}, direction ${r.joystick.direction})`);
+  await finger.end();
+  await page.setViewport(view);
+  await waitForReport(page, (x) => x.browser.canvas[1] === view.height, 'the portrait canvas');
+  await page.close();
+}
+
+// Two tabs of the page: each keeps the other's progress, however their saves interleave.
+async function twoTabs(browser, url, problems) {
+  const open = async (name) => {
+    const tab = await browser.newPage();
+    tab.pulplineUrl = url;
+    watch(tab, name, problems);
+    await tab.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+    await load(tab);
+    return tab;
+  };
+  const setPref = (tab, key, value) => inPage(tab, (k, v) => window.pulpline.setPref(k, v), key, value);
+  const stored = (tab) => inPage(tab, () => window.pulpline.storedPrefs());
+  const settle = (tab) => waitFor(tab, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the store', 10000);
+  const a = await open('tab A'), b = await open('tab B');
+  // A wins a level (the level and the gift meter move on); then B, open all along, switches the sound off.
+  await setPref(a, 'key_game_lvl', 5);
+  await setPref(a, 'key_gift_progress', 3);
+  await settle(a);
+  await setPref(b, 'key_settings_sound', 0);
+  await settle(b);
+  let s = await stored(b);
+  check(s && s.key_game_lvl === 5 && s.key_gift_progress === 3 && s.key_settings_sound === 0,
+        `a setting changed in one tab keeps the other tab's win (${JSON.stringify(s)})`);
+  // Both at once: neither save drops the other's.
+  await Promise.all([setPref(a, 'key_settings_haptics', 0), setPref(b, 'key_game_levl_index', 4)]);
+  await Promise.all([settle(a), settle(b)]);
+  s = await stored(a);
+  check(s && s.key_settings_haptics === 0 && s.key_game_levl_index === 4 && s.key_settings_sound === 0 && s.key_game_lvl === 5,
+        `two tabs saving at once keep both changes (${JSON.stringify(s)})`);
+  await a.close();
+  await b.close();
+  const c = await open('tab C');
+  const r = await report(c);
+  check(r.giftProgress === 3, `the next visit starts with the progress of both (gift progress ${r.giftProgress})`);
+  await c.close();
 }
 
 // Level 1's orange (assets/levels/001.json) and the circle the finger walks round it.
@@ -493,6 +657,21 @@ async function winLevelOne(page) {
   return levels.length ? levels[levels.length - 1] : {};
 }
 
+// Writes figures.json and prints what the phone part measured.
+function reportFigures(figures) {
+  const sum = (key) => Object.values(figures.payload).reduce((a, row) => a + row[key], 0);
+  figures.payloadBytes = sum('bytes');
+  figures.payloadTransferred = sum('transferred');
+  writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
+  console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
+              `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
+              `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
+              `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
+  console.log(`figures: sound streamed ${figures.audio.seconds.toFixed(1)} s of the context's ${figures.audio.contextSeconds.toFixed(1)} s ` +
+              `(${(figures.audio.streamedShare * 100).toFixed(0)} %) while level 1 was won`);
+}
+
 async function main() {
   for (const f of PAGE_FILES) {
     try {
@@ -521,17 +700,7 @@ async function main() {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: flags });
     console.log(`browser test: ${await browser.version()} on ${url}`);
     const figures = await run(browser, url);
-    const sum = (key) => Object.values(figures.payload).reduce((a, row) => a + row[key], 0);
-    figures.payloadBytes = sum('bytes');
-    figures.payloadTransferred = sum('transferred');
-    writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
-    console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
-    console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
-                `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
-                `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
-                `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
-    console.log(`figures: sound streamed ${figures.audio.seconds.toFixed(1)} s of the context's ${figures.audio.contextSeconds.toFixed(1)} s ` +
-                `(${(figures.audio.streamedShare * 100).toFixed(0)} %) while level 1 was won`);
+    if (part('phone')) reportFigures(figures);
   } catch (e) {
     failures.push(String(e && e.stack || e));
     console.log(`FAIL ${e && e.stack || e}`);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -391,12 +392,12 @@ void Prefs::Load() {
     }
 }
 
-void Prefs::Save() {
+void Prefs::Save(bool report) {
     auto applyPending = [this](Values& values) {
-        if (clearPending_) values.clear();
-        for (auto& [key, value] : pending_) {
-            if (value) {
-                values[key] = *value;
+        if (clearedAt_) values.clear();
+        for (auto& [key, change] : pending_) {
+            if (change.value) {
+                values[key] = *change.value;
             } else {
                 values.erase(key);
             }
@@ -405,7 +406,7 @@ void Prefs::Save() {
     if (!file_ || memoryOnly_) {
         applyPending(values_);
         pending_.clear();
-        clearPending_ = false;
+        clearedAt_ = 0;
         return;
     }
 
@@ -439,16 +440,28 @@ void Prefs::Save() {
             ok = !memoryOnly_ && WriteAtomically(*file_, Serialize(values_), why);
         }
     }
-    if (ok || memoryOnly_) {
+    if (memoryOnly_ || (ok && !keepUntilStored_)) {
         pending_.clear();
-        clearPending_ = false;
-    } else {
+        clearedAt_ = 0;
+    } else if (!ok) {
         Log::Warning("Could not save preferences to " + file_->string() + " (" + why +
                      "); progress is kept in memory only.");
     }
     lastSaveOk_ = ok || memoryOnly_;
     // Only an actual write is reported (the browser build stores the file then).
-    if (savedHook_ && !memoryOnly_) savedHook_(ok);
+    if (report && savedHook_ && !memoryOnly_) savedHook_(ok);
+}
+
+bool Prefs::Resave() {
+    if (!file_ || memoryOnly_) return true;
+    Save(/*report=*/false);
+    return lastSaveOk_;
+}
+
+void Prefs::MarkStored(uint64_t mark) {
+    if (clearedAt_ && clearedAt_ <= mark) clearedAt_ = 0;
+    for (auto it = pending_.begin(); it != pending_.end();)
+        it = it->second.number <= mark ? pending_.erase(it) : std::next(it);
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
@@ -464,20 +477,20 @@ void Prefs::SetInt(const std::string& key, int value) {
         return;
     }
     values_[key] = value;
-    pending_[key] = value;
+    pending_[key] = {value, ++changes_};
     Save();
 }
 
 void Prefs::DeleteKey(const std::string& key) {
     values_.erase(key);
-    pending_[key] = std::nullopt;
+    pending_[key] = {std::nullopt, ++changes_};
     Save();
 }
 
 void Prefs::DeleteAll() {
     values_.clear();
     pending_.clear();
-    clearPending_ = true;
+    clearedAt_ = ++changes_;
     Save();
 }
 
