@@ -1,12 +1,16 @@
 // The browser test: the web build (build/web) in Debian's Chromium, headless with a software GL, as a
 // phone would show it (390 x 844 at device scale 3, touch). It checks that the page loads and draws
 // the game, that a finger drags the joystick (and a second finger does not), that the mouse still
-// works, that Escape and rotation leave it running, that a saved preference survives a reload, and
-// that a browser without WebGL 2 gets a message. Sound waits for the first touch and then streams, a
-// won level is heard and buzzes, and a browser without Web Audio still plays, silently. It measures
-// what the page loads, the time to its first drawn frame, the frame time of the running scene and how
-// much of the audio context's time the stream filled, and writes them to figures.json.
-//   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
+// works, that Escape and rotation leave it running, that a saved preference survives a reload, that a
+// second visit downloads nothing again, and that a browser without WebGL 2 gets a message. Sound
+// waits for the first touch and then streams, a won level is heard and buzzes, and a browser without
+// Web Audio still plays, silently. On a slow link the loading bar follows the downloads. A cancelled
+// touch presses nothing; a hidden page pauses and suspends its sound; lost graphics pause the game
+// and come back drawing; turning the phone with a finger down never turns the steering round; two
+// tabs keep each other's progress. It measures what the page loads, the time to its first drawn
+// frame, the frame time of the running scene and how much of the audio context's time the stream
+// filled, and writes them to figures.json.
+//   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium] [--only PARTS]
 import { readFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -31,7 +35,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
-// Runs only the named parts (comma-separated: phone, controls, tabs), for work on one of them.
+// Runs only the named parts (comma-separated: phone, loading, controls, tabs), for work on one of them.
 const only = option('--only', '').split(',').filter(Boolean);
 const part = (name) => only.length === 0 || only.includes(name);
 
@@ -195,6 +199,18 @@ async function changedPixels(browser, pngA, pngB, [x0, y0, x1, y1]) {
   }, pngA, pngB, [x0, y0, x1, y1]);
 }
 
+// What the page's files took to load: bytes as used, and as they came over the wire (body, and with
+// headers), by file.
+const payload = (page) => inPage(page, (files) => {
+  const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  const rows = {};
+  for (const e of entries) {
+    const name = new URL(e.name).pathname.slice(1) || 'index.html';
+    if (files.includes(name)) rows[name] = { bytes: e.decodedBodySize, transferred: e.encodedBodySize, wire: e.transferSize, status: e.responseStatus };
+  }
+  return rows;
+}, PAGE_FILES);
+
 const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
 const length = ([x, y]) => Math.hypot(x, y);
 
@@ -203,6 +219,7 @@ async function run(browser, url) {
   const figures = {};
   await helperPage(browser);
   if (part('phone')) await phone(browser, url, problems, figures);
+  if (part('loading')) await loading(browser, url, problems, figures);
   if (part('controls')) await controls(browser, url, problems, figures);
   if (part('tabs')) await twoTabs(browser, url, problems);
   check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
@@ -221,15 +238,7 @@ async function phone(browser, url, problems, figures) {
   const first = await load(page);
   figures.firstFrameMsColdBrowser = first.firstFrameMs;
   figures.contextMsColdBrowser = first.contextMs;
-  figures.payload = await inPage(page, (files) => {
-    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
-    const rows = {};
-    for (const e of entries) {
-      const name = new URL(e.name).pathname.slice(1) || 'index.html';
-      if (files.includes(name)) rows[name] = { bytes: e.decodedBodySize, transferred: e.encodedBodySize };
-    }
-    return rows;
-  }, PAGE_FILES);
+  figures.payload = await payload(page);
   check(Object.keys(figures.payload).length === PAGE_FILES.length, `the page loaded ${PAGE_FILES.join(', ')}`);
   const styles = await inPage(page, () => {
     const c = document.getElementById('canvas');
@@ -359,6 +368,12 @@ async function phone(browser, url, problems, figures) {
   await waitFor(page, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the save to be stored', 10000);
   const again = await load(page);
   figures.firstFrameMsReload = again.firstFrameMs;
+  // The second visit revalidates every file and downloads none of them again.
+  figures.payloadReload = await payload(page);
+  // (Answered 304, a file reads as its cached 200 with only the headers' bytes on the wire.)
+  const wire = Object.values(figures.payloadReload).map((row) => row.wire);
+  check(wire.length === PAGE_FILES.length && wire.every((n) => n > 0 && n < 2000),
+        `a second visit revalidates each file and downloads none again (bytes on the wire: ${wire.join(', ')})`);
   check(again.report.giftProgress === 2, `the saved progress survives a reload (gift progress ${again.report.giftProgress})`);
   check(again.report.frames < steady.frames, 'the reload started the game afresh');
   await page.close();
@@ -444,6 +459,41 @@ async function phone(browser, url, problems, figures) {
   await mute.close();
 
   problems.push(...bareProblems);
+}
+
+// On a slow link the loading bar follows the bytes of both large files: it reaches 90 % only about as
+// they finish (it counts bytes as used, which arrive a little unevenly compressed).
+async function loading(browser, url, problems, figures) {
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'slow link', problems);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const bytesPerSecond = 2e6 / 8;  // 2 Mbit/s
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond });
+  await page.evaluateOnNewDocument(() => {
+    window.pulplineBar = [];
+    new MutationObserver(() => {
+      const fill = document.getElementById('fill');
+      if (fill) window.pulplineBar.push([performance.now(), parseFloat(fill.style.width) || 0]);
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['style'] });
+  });
+  await load(page);
+  const seen = await inPage(page, () => {
+    const end = (name) => Math.max(0, ...performance.getEntriesByType('resource').filter((e) => e.name.endsWith(name)).map((e) => e.responseEnd));
+    return { bar: window.pulplineBar, wasmEnd: end('pulpline.wasm'), dataEnd: end('pulpline.data'), firstFrame: window.pulpline.firstFrameMs };
+  });
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const downloads = Math.max(seen.wasmEnd, seen.dataEnd);
+  const at90 = (seen.bar.find(([, w]) => w >= 90) || [Infinity])[0];
+  const steps = new Set(seen.bar.map(([, w]) => w).filter((w) => w > 10 && w < 90)).size;
+  figures.loadingSlowLink = { downloadsMs: downloads, bar90Ms: at90, firstFrameMs: seen.firstFrame, steps };
+  check(at90 >= downloads * 0.9 && steps >= 5,
+        `on a 2 Mbit/s link the bar reaches 90 % only as both files finish (at ${at90.toFixed(0)} ms, ` +
+        `downloads done at ${downloads.toFixed(0)} ms, first frame at ${seen.firstFrame.toFixed(0)} ms, ${steps} steps between)`);
+  await page.close();
 }
 
 // Browser messages outside the console API (interventions such as "Ignored attempt to cancel a
@@ -544,8 +594,8 @@ async function controls(browser, url, problems, figures) {
   const playing = await page.screenshot({ encoding: 'base64' });
   const changed = await changedPixels(browser, restored, playing, [0, 0, w, h]);
   check(changed > 2000, `and goes on drawing: resumed, the picture changes (${changed} pixels)`);
-  const [was, now] = [(await analyse(browser, before, [])).floorShare, (await analyse(browser, playing, [])).floorShare];
-  check(now > 0.6 && near(was, now, 0.15), `the restored picture is the game as before (${(was * 100).toFixed(0)} -> ${(now * 100).toFixed(0)} % floor)`);
+  const moved = await changedPixels(browser, before, playing, [0, 0, w, h]);
+  check(moved < 0.3 * w * h, `the restored picture is the game as before the loss (${(100 * moved / (w * h)).toFixed(0)} % of the pixels changed)`);
 
   // Turning the phone with a finger down lets the joystick go: its base would be at old pixels and
   // steering would turn round.
@@ -664,7 +714,7 @@ function reportFigures(figures) {
   figures.payloadTransferred = sum('transferred');
   writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
-  console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
+  console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB over the wire, brotli), ` +
               `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
               `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
               `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);

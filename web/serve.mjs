@@ -1,12 +1,15 @@
-// Serves the browser build (build/web) on 127.0.0.1, gzip-compressed as a web server would send it.
-// Only the page's own files are served. Node's standard library only.
+// Serves the browser build (build/web) on 127.0.0.1, brotli- or gzip-compressed as a web server would
+// send it, with validators (ETag, Last-Modified): the page is revalidated on every visit (no-cache),
+// and a file that has not changed comes back as 304 Not Modified with no body, so a second visit
+// transfers almost nothing. Only the page's own files are served. Node's standard library only.
 //   node web/serve.mjs [--root DIR] [--port N]   (default 8080, or any free port when it is taken;
 //                                                 port 0: any free port) -- prints the address
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { createHash } from 'node:crypto';
+import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 
 // What the page loads; nothing else in the build folder is served.
 export const PAGE_FILES = ['index.html', 'pulpline.js', 'pulpline.wasm', 'pulpline.data'];
@@ -20,14 +23,21 @@ const TYPES = {
 
 // Starts serving `root`; resolves to { server, url } once listening.
 export function startServer({ root, port = 0, host = '127.0.0.1' }) {
-  const cache = new Map();  // file -> { mtimeMs, raw, gzip }
+  const cache = new Map();  // file -> { mtimeMs, raw, br, gzip, tag, modified }
   async function load(name) {
     const file = join(root, name);
     const info = await stat(file);
     const hit = cache.get(name);
-    if (hit && hit.mtimeMs === info.mtimeMs) return hit;
+    if (hit && hit.mtimeMs === info.mtimeMs && hit.size === info.size) return hit;
     const raw = await readFile(file);
-    const entry = { mtimeMs: info.mtimeMs, raw, gzip: gzipSync(raw, { level: 9 }) };
+    const entry = {
+      mtimeMs: info.mtimeMs, size: info.size, raw,
+      br: brotliCompressSync(raw, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: raw.length } }),
+      gzip: gzipSync(raw, { level: 9 }),
+      // Of the content, so a rebuild that changes nothing keeps the browser's copy.
+      tag: createHash('sha256').update(raw).digest('base64url').slice(0, 22),
+      modified: new Date(Math.floor(info.mtimeMs / 1000) * 1000),
+    };
     cache.set(name, entry);
     return entry;
   }
@@ -41,28 +51,44 @@ export function startServer({ root, port = 0, host = '127.0.0.1' }) {
     }
     try {
       const entry = await load(name);
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
-      const body = gzip ? entry.gzip : entry.raw;
+      const accepts = req.headers['accept-encoding'] || '';
+      const encoding = /\bbr\b/.test(accepts) ? 'br' : /\bgzip\b/.test(accepts) ? 'gzip' : null;
+      const body = encoding ? entry[encoding] : entry.raw;
+      // One tag per encoding: the bodies differ.
+      const etag = `"${entry.tag}${encoding ? '-' + encoding : ''}"`;
       const headers = {
         'Content-Type': TYPES[extname(name)],
-        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
         'Vary': 'Accept-Encoding',
+        'ETag': etag,
+        'Last-Modified': entry.modified.toUTCString(),
       };
-      if (gzip) headers['Content-Encoding'] = 'gzip';
+      const match = req.headers['if-none-match'];
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      const fresh = match !== undefined
+        ? match.split(',').some((t) => t.trim().replace(/^W\//, '') === etag || t.trim() === '*')
+        : !Number.isNaN(since) && entry.modified.getTime() <= since;
+      if (fresh) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      headers['Content-Length'] = body.length;
+      if (encoding) headers['Content-Encoding'] = encoding;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {
       res.writeHead(e.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' }).end(String(e) + '\n');
     }
   });
-  return new Promise((done, fail) => {
+  // Compressed before the first visitor asks, so no first visit waits for it.
+  const ready = Promise.all(PAGE_FILES.map((name) => load(name).catch(() => null)));
+  return ready.then(() => new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(port, host, () => {
       const { port: actual } = server.address();
       done({ server, url: `http://${host}:${actual}/` });
     });
-  });
+  }));
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
