@@ -71,6 +71,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pulpline_web_index ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
 
+# What makes the page installable: its manifest, its offline copy (the service worker) and its icons,
+# drawn at build time in the game's look.
+set(PULPLINE_WEB_SHELL ${CMAKE_BINARY_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/sw.js
+                       ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
+add_custom_command(
+  OUTPUT ${PULPLINE_WEB_SHELL}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/make_icons.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_SOURCE_DIR}/web/make_icons.mjs
+  COMMENT "The page's manifest, service worker and icons"
+  VERBATIM)
+add_custom_target(pulpline_web_shell ALL DEPENDS ${PULPLINE_WEB_SHELL})
+
 # The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
 # scripts/setup --web installs both.
 enable_testing()

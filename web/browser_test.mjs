@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { PAGE_FILES, startServer } from './serve.mjs';
+import { PAGE_FILES, SERVED_FILES, startServer } from './serve.mjs';
 
 const puppeteer = (await import('puppeteer-core').catch(() => {
   console.error('browser test: puppeteer-core is not installed; run scripts/setup --web');
@@ -35,7 +35,8 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
-// Runs only the named parts (comma-separated: phone, loading, controls, tabs), for work on one of them.
+// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs), for work on one
+// of them.
 const only = option('--only', '').split(',').filter(Boolean);
 const part = (name) => only.length === 0 || only.includes(name);
 
@@ -214,12 +215,13 @@ const payload = (page) => inPage(page, (files) => {
 const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
 const length = ([x, y]) => Math.hypot(x, y);
 
-async function run(browser, url) {
+async function run(browser, url, sent) {
   const problems = [];
   const figures = {};
   await helperPage(browser);
-  if (part('phone')) await phone(browser, url, problems, figures);
-  if (part('loading')) await loading(browser, url, problems, figures);
+  if (part('phone')) await phone(browser, url, sent, problems, figures);
+  if (part('loading')) await loading(browser, problems, figures);
+  if (part('offline')) await offline(browser, problems);
   if (part('controls')) await controls(browser, url, problems, figures);
   if (part('tabs')) await twoTabs(browser, url, problems);
   check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
@@ -228,7 +230,7 @@ async function run(browser, url) {
 }
 
 // The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.
-async function phone(browser, url, problems, figures) {
+async function phone(browser, url, sent, problems, figures) {
   const page = await browser.newPage();
   page.pulplineUrl = url;
   watch(page, 'game', problems);
@@ -366,14 +368,14 @@ async function phone(browser, url, problems, figures) {
   check(before.giftProgress === 0, 'a new browser starts with no gift progress');
   check(await inPage(page, () => window.pulpline.setPref('key_gift_progress', 2)), 'a preference is saved');
   await waitFor(page, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the save to be stored', 10000);
+  const sentBefore = sent.length;
   const again = await load(page);
   figures.firstFrameMsReload = again.firstFrameMs;
-  // The second visit revalidates every file and downloads none of them again.
-  figures.payloadReload = await payload(page);
-  // (Answered 304, a file reads as its cached 200 with only the headers' bytes on the wire.)
-  const wire = Object.values(figures.payloadReload).map((row) => row.wire);
-  check(wire.length === PAGE_FILES.length && wire.every((n) => n > 0 && n < 2000),
-        `a second visit revalidates each file and downloads none again (bytes on the wire: ${wire.join(', ')})`);
+  // The second visit revalidates every file and downloads none of them again: what the server sent.
+  const answers = sent.slice(sentBefore).filter((a) => PAGE_FILES.includes(a.name));
+  figures.reloadAnswers = answers;
+  check(PAGE_FILES.every((f) => answers.some((a) => a.name === f)) && answers.every((a) => a.status === 304),
+        `a second visit revalidates each file and downloads none again (${answers.map((a) => `${a.name} ${a.status}`).join(', ')})`);
   check(again.report.giftProgress === 2, `the saved progress survives a reload (gift progress ${again.report.giftProgress})`);
   check(again.report.frames < steady.frames, 'the reload started the game afresh');
   await page.close();
@@ -430,6 +432,9 @@ async function phone(browser, url, problems, figures) {
   await play.touchscreen.tap(195, 640);
   const won = await winLevelOne(play);
   check(won.result === 'won', `a finger on the joystick wins level 1 (${JSON.stringify(won)})`);
+  const persist = await waitFor(play, (p) => inPage(p, () => window.pulpline.persist), (x) => x.granted !== null,
+                                'the answer on persistent storage', 10000).catch(() => ({ asked: false }));
+  check(persist.asked, `after the first win the page asks the browser to keep its storage (granted: ${persist.granted})`);
   const heard = await audioState(play);
   const buzzes = await inPage(play, () => window.pulplineVibrations);
   // How much of the context's play time the stream filled: short of 1, the frame loop left gaps.
@@ -462,8 +467,10 @@ async function phone(browser, url, problems, figures) {
 }
 
 // On a slow link the loading bar follows the bytes of both large files: it reaches 90 % only about as
-// they finish (it counts bytes as used, which arrive a little unevenly compressed).
-async function loading(browser, url, problems, figures) {
+// they finish (it counts bytes as used, which arrive a little unevenly compressed). A first visit, on
+// a server of its own (another origin), so no offline copy answers instead of the slow link.
+async function loading(browser, problems, figures) {
+  const { server, url } = await startServer({ root });
   const page = await browser.newPage();
   page.pulplineUrl = url;
   watch(page, 'slow link', problems);
@@ -493,6 +500,40 @@ async function loading(browser, url, problems, figures) {
   check(at90 >= downloads * 0.9 && steps >= 5,
         `on a 2 Mbit/s link the bar reaches 90 % only as both files finish (at ${at90.toFixed(0)} ms, ` +
         `downloads done at ${downloads.toFixed(0)} ms, first frame at ${seen.firstFrame.toFixed(0)} ms, ${steps} steps between)`);
+  await page.close();
+  server.close();
+}
+
+// Installable: the page has a manifest with icons, keeps an offline copy, and opens with the server
+// gone. On a server of its own (another origin), which is stopped half-way.
+async function offline(browser, problems) {
+  const { server, url } = await startServer({ root });
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'offline', problems);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await load(page);
+  const kept = await inPage(page, async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const icons = await Promise.all(manifest.icons.map(async (i) => {
+      const bitmap = await createImageBitmap(await (await fetch(i.src)).blob());
+      return `${bitmap.width}x${bitmap.height}` === i.sizes;
+    }));
+    // The offline copy is complete once the worker is active.
+    const deadline = performance.now() + 30000;
+    while (!window.pulpline.offlineReady && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    if (window.pulpline.offlineReady) await window.pulpline.offlineReady;
+    while (!navigator.serviceWorker.controller && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    return { display: manifest.display, icons, controlled: !!navigator.serviceWorker.controller,
+             cached: (await (await caches.open('pulpline')).keys()).length };
+  });
+  check(kept.display === 'fullscreen' && kept.icons.length >= 2 && kept.icons.every(Boolean),
+        `the page has a manifest with icons of the sizes it names (${JSON.stringify(kept)})`);
+  check(kept.controlled && kept.cached >= 8, `the page keeps an offline copy of its files (${kept.cached} kept)`);
+  server.closeAllConnections();
+  await new Promise((done) => server.close(done));
+  const again = await load(page).catch((e) => ({ error: String(e) }));
+  check(again.report && again.report.scene === 1, `with the server stopped, a reload opens the game (${again.error || 'ready'})`);
   await page.close();
 }
 
@@ -612,6 +653,23 @@ async function controls(browser, url, problems, figures) {
   await finger.end();
   await page.setViewport(view);
   await waitForReport(page, (x) => x.browser.canvas[1] === view.height, 'the portrait canvas');
+
+  // On a touch screen a button takes the page full screen, and hides while it is. Last: the page's
+  // emulated phone screen does not survive full screen.
+  const button = await inPage(page, () => {
+    const b = document.getElementById('fullscreen');
+    const r = b.getBoundingClientRect();
+    return { shown: getComputedStyle(b).display !== 'none', x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  check(button.shown, 'a phone gets a full-screen button');
+  if (button.shown) {
+    await page.touchscreen.tap(button.x, button.y);
+    const full = await waitFor(page, (p) => inPage(p, () => [!!document.fullscreenElement, getComputedStyle(document.getElementById('fullscreen')).display]),
+                               ([f, d]) => f && d === 'none', 'full screen', 5000).catch(() => [false]);
+    check(full[0] && full[1] === 'none', `the button takes the page full screen and hides (${full})`);
+    await inPage(page, () => document.exitFullscreen());
+  }
+
   await page.close();
 }
 
@@ -723,7 +781,7 @@ function reportFigures(figures) {
 }
 
 async function main() {
-  for (const f of PAGE_FILES) {
+  for (const f of SERVED_FILES) {
     try {
       statSync(join(root, f));
     } catch {
@@ -738,7 +796,7 @@ async function main() {
     process.exit(1);
   }
   mkdirSync(out, { recursive: true });
-  const { server, url } = await startServer({ root });
+  const { server, url, sent } = await startServer({ root });
   const profile = mkdtempSync(join(tmpdir(), 'pulpline-chromium-'));
   // Software GL for WebGL 2. The page is our own, so no sandbox: containers (and root) often lack what
   // Chromium's sandbox needs, and a small /dev/shm would crash it.
@@ -749,7 +807,7 @@ async function main() {
   try {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: flags });
     console.log(`browser test: ${await browser.version()} on ${url}`);
-    const figures = await run(browser, url);
+    const figures = await run(browser, url, sent);
     if (part('phone')) reportFigures(figures);
   } catch (e) {
     failures.push(String(e && e.stack || e));
