@@ -144,9 +144,9 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     }
     Prefs& prefs = rt.prefs();
     if (replaying) {
-        prefs.SetInt(TextResources::KEY_GAME_LEVEL_ID, replay.levelId);
-        prefs.SetInt(TextResources::KEY_GAME_LEVEL, replay.levelNumber);
-        prefs.SetInt(TextResources::KEY_GIFT_PROGRESS, replay.giftProgress);
+        prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, replay.levelId},
+                       {TextResources::KEY_GAME_LEVEL, replay.levelNumber},
+                       {TextResources::KEY_GIFT_PROGRESS, replay.giftProgress}});
     }
 
     ScriptedInput script;

@@ -456,15 +456,21 @@ int Prefs::GetInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void Prefs::SetInt(const std::string& key, int value) {
-    if (!IsUtf8(key)) {
+void Prefs::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
+
+void Prefs::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
+    if (values.size() == 0) return;
+    for (const auto& [key, value] : values) {
+        if (IsUtf8(key)) continue;
         Log::Warning("Preferences key " +
                      nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
                      " is not valid UTF-8; it is not stored.");
         return;
     }
-    values_[key] = value;
-    pending_[key] = value;
+    for (const auto& [key, value] : values) {
+        values_[key] = value;
+        pending_[key] = value;
+    }
     Save();
 }
 
