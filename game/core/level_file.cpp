@@ -458,10 +458,16 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
 
     r.Vector(root, "", "spool", true, out.spool);
 
+    // An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
     auto array = [&](const char* key, bool required) -> const json* {
         const json* v = r.Field(root, "", key, required, "an array");
         if (v && !v->is_array()) {
             r.Problem(key, "an array", LevelFileReader::Describe(*v));
+            return nullptr;
+        }
+        if (v && v->size() > kMaxLevelElements) {
+            r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
+                      LevelFileReader::Describe(*v));
             return nullptr;
         }
         return v;

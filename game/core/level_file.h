@@ -49,6 +49,10 @@ struct ObstaclePlacementData {
 enum class TutorialArrowKind { Straight = 0, Rotate = 1 };
 inline constexpr std::array<std::string_view, 2> kTutorialArrowKindNames = {"Straight", "Rotate"};
 
+// Fruits, obstacles and fireworks a level may hold at most: far more than a level for a phone's screen
+// ever needs, and few enough that loading one stays quick.
+inline constexpr size_t kMaxLevelElements = 256;
+
 // Path points and arrows a level may hold at most.
 inline constexpr size_t kMaxTutorialPathPoints = 64;
 inline constexpr size_t kMaxTutorialArrows = 16;
