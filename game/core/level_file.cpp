@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/log/escaped.h"
 #include "engine/math/quaternion.h"
 #include "game/core/level_file_reader.h"
 
@@ -518,7 +519,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
                   std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
     out.clear();
-    const std::string dirLabel = dir.string();
+    const std::string dirLabel = Escaped(dir.string());
     const size_t errorsBefore = errors.size();
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -548,7 +549,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
     std::vector<LevelData> levels;
     bool idsKnown = true;
     for (const fs::path& file : files) {
-        const std::string label = file.string();
+        const std::string label = Escaped(file.string());
         std::string text;
         LevelData level;
         level.file = label;
