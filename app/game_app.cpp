@@ -120,8 +120,8 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         }
     }
 
-    // Every file the run is given is read and checked before the data directory, its lock or the
-    // saved progress are touched: a refused run leaves them as they were.
+    // Every file the run reads is read and checked before the data directory, its lock or the saved
+    // progress are touched: a refused run leaves them as they were.
     ScriptedInput script;
     if (!o.inputScript.empty()) {
         std::vector<ScriptedEvent> events;
@@ -131,15 +131,6 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             return 2;
         }
         script = ScriptedInput(std::move(events));
-    }
-    std::unique_ptr<RecordingAudioBackend> wavBackend;
-    if (o.headless && !o.audioOut.empty()) {
-        wavBackend = std::make_unique<RecordingAudioBackend>();
-        std::string error;
-        if (!wavBackend->WriteWav(o.audioOut, error)) {
-            std::cerr << "pulpline: " << Escaped(error) << "\n";
-            return 2;
-        }
     }
 
     // A replay touches no saved progress or analytics unless it is given a data directory.
@@ -205,9 +196,16 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     Audio& audio = rt.Service<Audio>();
     RecordingAudioBackend* recording = nullptr;
     if (o.headless) {
-        if (wavBackend) {
-            recording = wavBackend.get();
-            audio.SetBackend(std::move(wavBackend));
+        // Opened once the data folder exists: it may be where the sound goes too.
+        if (!o.audioOut.empty()) {
+            auto backend = std::make_unique<RecordingAudioBackend>();
+            std::string error;
+            if (!backend->WriteWav(o.audioOut, error)) {
+                std::cerr << "pulpline: " << Escaped(error) << "\n";
+                return 2;
+            }
+            recording = backend.get();
+            audio.SetBackend(std::move(backend));
         }
     } else {
 #ifdef PULPLINE_HAS_OPENAL

@@ -174,7 +174,7 @@ TEST_F(GameAppFilesTest, ARefusedRunLeavesTheDataFolderAsItWas) {
     const std::vector<std::vector<std::string>> refused = {
         {"--input", (dir / "script").string()},
         {"--input", "/dev/zero"},
-        {"--audio-out", (dir / "missing" / "out.wav").string()},
+        {"--input", (dir / "missing").string()},
     };
     for (const auto& extra : refused) {
         SCOPED_TRACE(extra[1]);
