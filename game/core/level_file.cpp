@@ -78,6 +78,7 @@ struct Element {
     FloorCircle circle;
     std::string path;  // "fruits[2]"
     bool fruit = true;
+    float x = 0.0f, z = 0.0f;  // the placement's own position (a footprint may lie ahead of it)
 };
 
 // Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
@@ -163,8 +164,16 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
                 r.Problem("player.position", "a start inside player.bounds (" + BoundsText(b) + ")",
                           "x " + Short(p.x) + ", z " + Short(p.z));
         }
+        // A fruit the character cannot walk all the way round is a real fault; an obstacle only has to
+        // stand on the floor: a flamethrower at the edge may reach past it.
         for (const Element& e : elements) {
             const FloorCircle& c = e.circle;
+            if (!e.fruit) {
+                if (e.x < b[0] || e.x > b[1] || e.z < b[4] || e.z > b[5])
+                    r.Problem(e.path + ".position", "a position inside player.bounds (" + BoundsText(b) + ")",
+                              "x " + Short(e.x) + ", z " + Short(e.z));
+                continue;
+            }
             if (c.x - c.radius < b[0] || c.x + c.radius > b[1] || c.z - c.radius < b[4] ||
                 c.z + c.radius > b[5])
                 r.Problem(e.path + ".position",
@@ -487,7 +496,9 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
             const std::string path = LevelFileReader::Index("fruits", i);
             fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
                                        kFruitTypeCount, &TryParseFruitType, out.fruits[i]);
-            if (fruitOk[i]) elements.push_back({PlacedFootprint(out.fruits[i]), path, true});
+            if (fruitOk[i])
+                elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
+                                    out.fruits[i].position.z});
         }
     }
     if (const json* obstacles = array("obstacles", false)) {
@@ -496,7 +507,8 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
             const std::string path = LevelFileReader::Index("obstacles", i);
             if (ReadPlacement(r, (*obstacles)[i], path, "an obstacle kind", kObstacleTypeNames.data(),
                               kObstacleTypeCount, &TryParseObstacleType, out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false});
+                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false, out.obstacles[i].position.x,
+                                    out.obstacles[i].position.z});
         }
     }
 

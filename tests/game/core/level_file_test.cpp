@@ -128,6 +128,9 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     json flame = BaseLevel();
     flame["obstacles"][0] = {{"type", "Flamethrower"}, {"position", {-2, 0, -1}}, {"rotation", {0, 180, 0}}};
     EXPECT_EQ(Parse(flame.dump()), std::vector<std::string>{});
+    // Standing at the edge of the floor, its flame reaching past it, is a valid place for it.
+    flame["obstacles"][0] = {{"type", "Flamethrower"}, {"position", {-3.9, 0, 5.9}}, {"rotation", {0, 0, 0}}};
+    EXPECT_EQ(Parse(flame.dump()), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(level.fireworks[1].position.x, 3.0f);
     EXPECT_FLOAT_EQ(level.fireworks[1].rotation.x, -90.0f);
 }
@@ -254,10 +257,10 @@ std::vector<BadLevel> BadLevels() {
           "6), found x -4.49 to -2.51, z 1.01 to 2.99"}},
         {"ObstacleOutsideTheBounds",
          [](json& l) {
-             l["obstacles"][0]["position"] = {0, 0, 5.8};
+             l["obstacles"][0]["position"] = {0, 0, 6.2};
          },
-         {"obstacles[0].position: expected its footprint (radius 0.44) inside player.bounds (x -4 to 4, z -6 "
-          "to 6), found x -0.44 to 0.44, z 5.36 to 6.24"}},
+         {"obstacles[0].position: expected a position inside player.bounds (x -4 to 4, z -6 to 6), found x 0, "
+          "z 6.2"}},
         {"PlayerOutsideTheBounds",
          [](json& l) {
              l["player"]["position"] = {0, 0, -7};
