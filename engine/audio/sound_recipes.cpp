@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/music_recipes.h"
 #include "engine/audio/synth_kit.h"
 
 namespace pulpline {
@@ -463,6 +464,12 @@ std::vector<float> BakeSound(SoundId id) {
             break;
         case SoundId::ButtonClick:
             out = Click();
+            break;
+        case SoundId::MusicSunny:
+        case SoundId::MusicBreezy:
+        case SoundId::MusicDreamy:
+        case SoundId::MusicFrosty:
+            out = BakeMusic(static_cast<int>(id) - static_cast<int>(kFirstMusicLoop));
             break;
         case SoundId::Count:
             break;
