@@ -281,7 +281,7 @@ void GameSounds::LateUpdate() {
         creak.target = 0.35f + 0.65f * strainExcess_;
         creak.pitch = 0.85f + 0.5f * strainExcess_;
     } else if (taut_ > 0.0f) {
-        creak.target = 0.18f + 0.17f * taut_;
+        creak.target = 0.25f + 0.1f * taut_;
         creak.pitch = 0.75f + 0.1f * taut_;
     } else {
         creak.target = 0.0f;

@@ -38,7 +38,7 @@ class GameSounds : public Cloneable<GameSounds> {
     float splashDelay = 0.04f;    // seconds after the pop
     float patterDelay = 0.45f;    // seconds after the pop: the pieces land
     float loopFadeSpeed = 12.0f;  // loop volumes follow their targets at this rate (per second)
-    float musicVolume = 0.7f;     // of the loops' baked level
+    float musicVolume = 0.6f;     // of the loops' baked level
     float musicFadeIn = 1.0f;     // seconds from silence to full at the scene's start
     float duckRelease = 0.8f;     // seconds for ducked music to come back up
 
