@@ -89,8 +89,10 @@ void AddBells(std::vector<float>& out, float start, float amp, Noise& noise) {
     const int s0 = Samples(start), n = Samples(0.12f);
     for (int i = 0; i < n && s0 + i < static_cast<int>(out.size()); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float ring = std::sin(2.0f * kPi * 5230.0f * tune * t) + 0.7f * std::sin(2.0f * kPi * 6870.0f * tune * t);
-        out[s0 + i] += amp * (1.6f * jingle(noise()) * Pluck(t, 0.002f, 0.03f) + 0.25f * ring * Pluck(t, 0.001f, 0.04f));
+        const float ring =
+            std::sin(2.0f * kPi * 5230.0f * tune * t) + 0.7f * std::sin(2.0f * kPi * 6870.0f * tune * t);
+        out[s0 + i] +=
+            amp * (1.6f * jingle(noise()) * Pluck(t, 0.002f, 0.03f) + 0.25f * ring * Pluck(t, 0.001f, 0.04f));
     }
 }
 
@@ -112,7 +114,8 @@ std::vector<float> Render(const Tune& tune) {
         const float bassHz = Hz(tune.root - 24 + tune.bass[b]);
         AddNote(out, at, beat * 2.0f + 0.02f, bassHz, 0.42f, 0.006f, 0.45f, bass);
         AddNote(out, at + 2.0f * beat, beat * 2.0f + 0.02f, bassHz, 0.38f, 0.006f, 0.45f, bass);
-        if (tune.beat != Beat::Soft) AddNote(out, at + 3.5f * beat, eighth, bassHz * 2.0f, 0.22f, 0.006f, 0.12f, bass);
+        if (tune.beat != Beat::Soft)
+            AddNote(out, at + 3.5f * beat, eighth, bassHz * 2.0f, 0.22f, 0.006f, 0.12f, bass);
 
         // A soft held chord under every tune, so it never drops out between notes; the dreamy one
         // is mostly that.
@@ -124,22 +127,22 @@ std::vector<float> Render(const Tune& tune) {
             case Backing::Offbeat:
                 for (int k = 1; k < kEighthsPerBar; k += 2)
                     for (int v = 0; v < 3; ++v)
-                        AddNote(out, at + eighth * static_cast<float>(k), eighth, Hz(tune.root - 12 + chord[v]), 0.11f,
-                                0.003f, 0.07f, keys);
+                        AddNote(out, at + eighth * static_cast<float>(k), eighth,
+                                Hz(tune.root - 12 + chord[v]), 0.11f, 0.003f, 0.07f, keys);
                 break;
             case Backing::Arpeggio: {
                 static constexpr int kPattern[kEighthsPerBar] = {0, 1, 2, 1, 0, 1, 2, 1};
                 for (int k = 0; k < kEighthsPerBar; ++k)
                     AddNote(out, at + eighth * static_cast<float>(k), eighth * 1.5f,
-                            Hz(tune.root - 12 + chord[kPattern[k]] + (k >= 4 && kPattern[k] == 2 ? 12 : 0)), 0.2f,
-                            0.003f, 0.13f, keys);
+                            Hz(tune.root - 12 + chord[kPattern[k]] + (k >= 4 && kPattern[k] == 2 ? 12 : 0)),
+                            0.2f, 0.003f, 0.13f, keys);
                 break;
             }
             case Backing::Pad:
                 // A few soft plucks to keep the time.
                 for (int k = 0; k < kEighthsPerBar; k += 2)
-                    AddNote(out, at + eighth * static_cast<float>(k), eighth, Hz(tune.root + chord[(k / 2) % 3]), 0.08f,
-                            0.003f, 0.1f, keys);
+                    AddNote(out, at + eighth * static_cast<float>(k), eighth,
+                            Hz(tune.root + chord[(k / 2) % 3]), 0.08f, 0.003f, 0.1f, keys);
                 break;
         }
 

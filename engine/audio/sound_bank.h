@@ -1,7 +1,7 @@
 // SoundBank: every sound of the game, synthesised once into sample buffers (mono, kAudioSampleRate)
 // with how each one plays: loop or one-shot, how many copies may sound at once, whether a pause
-// silences it, whether it is music. Baking all of them takes a few milliseconds; the shared bank is baked on first use
-// and never changes after, so any thread may read it.
+// silences it, whether it is music. Baking all of them takes some tens of milliseconds, most of it the
+// music; the shared bank is baked on first use and never changes after, so any thread may read it.
 #pragma once
 
 #include <array>

@@ -4,11 +4,10 @@ namespace pulpline {
 
 const char* SoundName(SoundId id) {
     static constexpr const char* kNames[kSoundCount] = {
-        "RopePayOut",   "RopeCreak",   "FruitSquish", "BurstPop",      "BurstSplash",
-        "DebrisPatter", "RopeSnap",    "BombFuse",    "BombBlast",     "ScissorsSnip",
-        "CrabClaw",     "CutterWhirr", "Flame",       "CountdownBeep", "GoBeep",
-        "WinFanfare",   "FailSting",   "GiftOpen",    "ButtonClick",   "MusicSunny",
-        "MusicBreezy",  "MusicDreamy", "MusicFrosty",
+        "RopePayOut",  "RopeCreak",     "FruitSquish", "BurstPop",     "BurstSplash", "DebrisPatter",
+        "RopeSnap",    "BombFuse",      "BombBlast",   "ScissorsSnip", "CrabClaw",    "CutterWhirr",
+        "Flame",       "CountdownBeep", "GoBeep",      "WinFanfare",   "FailSting",   "GiftOpen",
+        "ButtonClick", "MusicSunny",    "MusicBreezy", "MusicDreamy",  "MusicFrosty",
     };
     const int i = static_cast<int>(id);
     return i >= 0 && i < kSoundCount ? kNames[i] : "?";

@@ -42,7 +42,8 @@ Audio* GameSounds::AudioService() {
 
 // ---- what happens ----------------------------------------------------------------------------------
 
-void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing, bool atCap) {
+void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing,
+                           bool atCap) {
     GameSounds* s = Live();
     if (!s) return;
     s->ropeReported_ = true;

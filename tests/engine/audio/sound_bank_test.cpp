@@ -91,7 +91,8 @@ TEST(SoundBankTest, MusicLoopsSitUnderTheEffectsNeverDropOutAndEveryIndexHasOne)
         EXPECT_GT(20.0 * std::log10(quietest / rms), -30.0);
     }
     // Every index, however large or negative, wraps onto a loop; neighbours differ.
-    for (int index : {-9, -1, 0, 1, 2, 3, 4, 5, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    for (int index :
+         {-9, -1, 0, 1, 2, 3, 4, 5, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(index);
         const SoundId id = MusicLoop(index);
         EXPECT_TRUE(bank.info(id).music);

@@ -9,12 +9,12 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/recording_audio_backend.h"
+#include "engine/rope/rope.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_controller.h"
 #include "game/effects/game_sounds.h"
 #include "game/player/player_controller.h"
 #include "game/ui/menu_manager.h"
-#include "engine/rope/rope.h"
 #include "integration/level_files.h"
 #include "support/game_harness.h"
 #include "support/moves.h"
@@ -132,7 +132,8 @@ TEST(GameSoundsTest, TheCreakStartsAsSoonAsThePullHoldsTheRopeAtItsCap) {
         if (pulledAtCap && capAt < 0) capAt = frame;
         if (capAt >= 0 && squeezeAt < 0 && p->squeezing()) squeezeAt = frame;
         // A frame for the report to arrive and one for the loop to start.
-        if (capAt >= 0 && frame > capAt + 1 && pulledAtCap && !GameSounds::Live()->LoopHeld(SoundId::RopeCreak))
+        if (capAt >= 0 && frame > capAt + 1 && pulledAtCap &&
+            !GameSounds::Live()->LoopHeld(SoundId::RopeCreak))
             ++silentAtCap;
     };
     WrapAndPull(game, {0, 0, 1.5f}, 1.35f);

@@ -76,14 +76,15 @@ struct RunResult {
 
 // One headless run into its own folder; `prefs` (a JSON object) is the stored state it starts from.
 RunResult Play(const fs::path& dir, const std::string& name, int frames, const std::string& script,
-         const std::string& prefs = "", const std::string& levels = "") {
+               const std::string& prefs = "", const std::string& levels = "") {
     RunResult run;
     const fs::path data = dir / name;
     fs::create_directories(data);
     if (!prefs.empty()) std::ofstream(data / "prefs.json") << prefs;
     const fs::path wav = dir / (name + ".wav");
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--report", "--input",
-                                     script,       "--audio-out", wav.string(), "--data-dir", data.string()};
+    std::vector<std::string> args = {"--headless", "--frames",   std::to_string(frames), "--report",
+                                     "--input",    script,       "--audio-out",          wav.string(),
+                                     "--data-dir", data.string()};
     if (!levels.empty()) args.insert(args.end(), {"--levels", levels});
     Options o;
     std::string error;
@@ -117,8 +118,8 @@ constexpr const char* kLoopRoundTheBomb =
 class WonLevelAudioTest : public ::testing::Test {
   protected:
     WonLevelAudioTest() {
-        dir = fs::temp_directory_path() /
-              (std::string("pulpline_level_audio_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::string("pulpline_level_audio_") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -129,7 +130,8 @@ class WonLevelAudioTest : public ::testing::Test {
 TEST_F(WonLevelAudioTest, TheScriptedWinNeverFallsSilentHasMusicUnderItAndItsBurstStandsAboveACut) {
     constexpr int kFrames = 1200;  // 20 s: the win at about 11 s, then the fanfare and the music
     const RunResult win = Play(dir, "win", kFrames, DocsInput("level1_win.txt"));
-    const RunResult effects = Play(dir, "effects", kFrames, DocsInput("level1_win.txt"), R"({"key_settings_music": 0})");
+    const RunResult effects =
+        Play(dir, "effects", kFrames, DocsInput("level1_win.txt"), R"({"key_settings_music": 0})");
     ASSERT_TRUE(win.wav.ok && effects.wav.ok);
     ASSERT_EQ(win.report["levels"].size(), 1u);
     ASSERT_EQ(win.report["levels"][0]["result"], "won");
@@ -172,7 +174,8 @@ TEST_F(WonLevelAudioTest, TheScriptedWinNeverFallsSilentHasMusicUnderItAndItsBur
     // The music alone: audible all through the play, under the effects; and all there is once the
     // fanfare is over.
     std::vector<int16_t> music(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) music[i] = static_cast<int16_t>(std::clamp(mix[i] - fx[i], -32768, 32767));
+    for (size_t i = 0; i < mix.size(); ++i)
+        music[i] = static_cast<int16_t>(std::clamp(mix[i] - fx[i], -32768, 32767));
     const Level musicInPlay = LevelOf(music, go, burst - 0.1);
     const Level effectsInPlay = LevelOf(fx, go, burst - 0.1);
     EXPECT_GT(Db(musicInPlay.rms), -40.0) << "audible";
@@ -205,15 +208,17 @@ TEST_F(WonLevelAudioTest, TheScriptedWinNeverFallsSilentHasMusicUnderItAndItsBur
     EXPECT_GT(cut.peak, 0.1) << "the cut is heard";
     EXPECT_GT(Db(pop.peak), Db(cut.peak) + 3.0);
     const double popLoudness = Loudest(mix, burst - 0.05, burst + 0.3);
-    const double cutLoudness = Loudest(lost.wav.samples, cutAt - 0.05, lost.wav.samples.size() / double(kRate));
+    const double cutLoudness =
+        Loudest(lost.wav.samples, cutAt - 0.05, lost.wav.samples.size() / double(kRate));
     EXPECT_GT(popLoudness, cutLoudness);
 
     std::printf(
-        "burst peak %.1f dBFS (loudest 100 ms %.1f dBFS RMS); cut peak %.1f dBFS (loudest 100 ms %.1f dBFS RMS); "
+        "burst peak %.1f dBFS (loudest 100 ms %.1f dBFS RMS); cut peak %.1f dBFS (loudest 100 ms %.1f dBFS "
+        "RMS); "
         "music %.1f dBFS RMS under effects at %.1f dBFS RMS; longest run below -50 dBFS from GO! to the win "
         "%.2f s (%.2f s without music)\n",
-        Db(pop.peak), Db(popLoudness), Db(cut.peak), Db(cutLoudness), Db(musicInPlay.rms), Db(effectsInPlay.rms),
-        quiet, quietEffects);
+        Db(pop.peak), Db(popLoudness), Db(cut.peak), Db(cutLoudness), Db(musicInPlay.rms),
+        Db(effectsInPlay.rms), quiet, quietEffects);
 }
 
 }  // namespace
