@@ -205,14 +205,14 @@ MenuManager* BuildMenus() {
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
     Text* musicText = nullptr;
-    // Four rows on the card, a little closer than the pause panel's three.
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.585f},
+    // Four rows on the card, spaced as the pause panel's three.
+    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.6f},
                &MenuManager::ToggleSound, &soundText);
-    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.49f},
+    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.495f},
                &MenuManager::ToggleMusic, &musicText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.395f},
+    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.39f},
                &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.3f},
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.285f},
                &MenuManager::CloseSettings);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
