@@ -7,6 +7,10 @@ namespace pulpline {
 
 namespace {
 
+// Every music loop plays the same way; it goes on under the pause panel.
+constexpr SoundInfo kMusic = {
+    .loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true};
+
 // In SoundId order. The pop of a burst sits highest: the squeeze ends in the game's loudest moment,
 // and a cut (the snap with the obstacle's own sound on top, then the sting) stays well below it, a
 // lost level sounding sorry rather than explosive. The music sits far below the effects.
@@ -31,10 +35,10 @@ constexpr SoundInfo kInfo[kSoundCount] = {
     /* FailSting     */ {.maxCopies = 1, .level = 0.4f},
     /* GiftOpen      */ {.maxCopies = 1, .level = 0.5f},
     /* ButtonClick   */ {.maxCopies = 3, .playsWhilePaused = true, .level = 0.35f},
-    /* MusicSunny    */ {.loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true},
-    /* MusicBreezy   */ {.loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true},
-    /* MusicDreamy   */ {.loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true},
-    /* MusicFrosty   */ {.loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true},
+    /* MusicSunny    */ kMusic,
+    /* MusicBreezy   */ kMusic,
+    /* MusicDreamy   */ kMusic,
+    /* MusicFrosty   */ kMusic,
 };
 // clang-format on
 

@@ -108,7 +108,8 @@ constexpr const char* kBombLevel = R"({"format": 1, "id": 0, "name": "Cut", "the
   "light": 1.0, "camera": {"position": [0, 15.16, -10.39], "rotation": [60, 0, 0], "fov": 55},
   "player": {"position": [0, 0, -4.6], "rotation": [0, 0, 0], "bounds": [-4, 4, 0, 0, -6, 6]},
   "spool": [0, 0, -6.6],
-  "fireworks": [{"position": [-3, 0, 5], "rotation": [-90, 0, 0]}, {"position": [3, 0, 5], "rotation": [-90, 0, 0]}],
+  "fireworks": [{"position": [-3, 0, 5], "rotation": [-90, 0, 0]},
+                {"position": [3, 0, 5], "rotation": [-90, 0, 0]}],
   "fruits": [{"type": "Orange", "position": [0, 0, 4.5], "scale": 1.2}],
   "obstacles": [{"type": "Bomb", "position": [0, 0, -2.5], "scale": 1.0}]})";
 constexpr const char* kLoopRoundTheBomb =
