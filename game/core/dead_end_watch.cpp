@@ -1,0 +1,65 @@
+#include "game/core/dead_end_watch.h"
+
+#include "engine/rope/rope.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/time.h"
+#include "game/core/game_manager.h"
+#include "game/core/level_controller.h"
+#include "game/core/level_history.h"
+#include "game/core/levels_manager.h"
+#include "game/player/player_controller.h"
+
+namespace pulpline {
+
+void DeadEndWatch::Start() {
+    level_ = GetComponent<LevelController>();
+    // Looked up without the singletons' lookups: a level on its own needs neither.
+    levels_ = FindObjectOfType<LevelsManager>();
+    game_ = FindObjectOfType<GameManager>();
+    startTime_ = Time::time();
+}
+
+void DeadEndWatch::Update() {
+    if (ended_) return;
+    const GameManager* game = game_.get();
+    const LevelController* level = level_.get();
+    if (!game || !level) return;
+    const LevelsManager* levels = levels_.get();
+    if ((levels && levels->finished()) || game->gameState() == GameState::GameOver ||
+        game->gameState() == GameState::GameFinished) {
+        // An ended level is won or lost, not stuck.
+        ended_ = true;
+        stuck_.reset();
+        Record();
+        return;
+    }
+    if (game->gameState() != GameState::Started || game->paused()) return;
+    const PlayerController* player = level->playerController.get();
+    const Rope* rope = player ? player->rope.get() : nullptr;
+    const bool atCap = rope && rope->restLength() >= player->maxRopeLength - capTolerance;
+    const std::optional<float> before = stuck_;
+    Observe(Time::time() - startTime_, atCap, level->SqueezeProgress());
+    if (stuck_ != before) Record();
+}
+
+void DeadEndWatch::Observe(float levelSeconds, bool atCap, float squeezeProgress) {
+    const bool squeezed = squeezeProgress != lastProgress_;
+    lastProgress_ = squeezeProgress;
+    if (!atCap) {
+        quietFrom_.reset();
+        stuck_.reset();
+        return;
+    }
+    if (!quietFrom_ || squeezed) {
+        quietFrom_ = levelSeconds;
+        stuck_.reset();
+    }
+    if (!stuck_ && levelSeconds - *quietFrom_ >= quietSeconds) stuck_ = levelSeconds;
+}
+
+void DeadEndWatch::Record() const {
+    if (LevelHistory* history = Runtime::Current()->FindService<LevelHistory>())
+        if (LevelRecord* record = history->current()) record->stuck = stuck_;
+}
+
+}  // namespace pulpline
