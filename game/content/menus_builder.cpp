@@ -122,7 +122,7 @@ GameObject* CardPanel(const char* name, GameObject* canvas, const char* title) {
 // and a count), and the banner a dead end brings up, with its Retry.
 GameplayHud* BuildHud(GameObject* play) {
     GameObject* row = Element("Hud", play);
-    row->GetComponent<RectTransform>()->Anchor({0.5f, 1.0f}, {1000, 90}, {0, -262});
+    row->GetComponent<RectTransform>()->Anchor({0.5f, 1.0f}, {1000, 90}, {0, -290});
     Text* ropeLabel = Label("RopeLabel", row, "Rope", 50.0f, {0.5f, 0.5f}, {170, 80}, {-390, 0});
     ropeLabel->outlineWidth = 50.0f * 0.08f;
     Image* track = Picture("RopeTrack", row, "rounded", Color{0.1f, 0.08f, 0.15f, 0.5f}, {0.5f, 0.5f},
@@ -157,7 +157,7 @@ GameplayHud* BuildHud(GameObject* play) {
     hud->ropeGauge = gauge;
     hud->fruitCount = count;
     hud->stuckBanner = banner;
-    hud->gaugeColor = Color::Rgb(255, 246, 225);
+    hud->gaugeColor = Color::Rgb(90, 200, 110);
     return hud;
 }
 
