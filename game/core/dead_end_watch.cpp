@@ -1,5 +1,6 @@
 #include "game/core/dead_end_watch.h"
 
+#include "engine/object/transform.h"
 #include "engine/rope/rope.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/time.h"
@@ -37,20 +38,39 @@ void DeadEndWatch::Update() {
     const PlayerController* player = level->playerController.get();
     const Rope* rope = player ? player->rope.get() : nullptr;
     const bool atCap = rope && rope->restLength() >= player->maxRopeLength - capTolerance;
+    // Winding the rope tighter round a fruit is headway too, though nothing squeezes until it is
+    // tight enough: each fall of the strain by tightenStep from its highest since the last fall counts
+    // along with the squeezes (a burst slackens the rope, and the next fruit is wound tight again).
+    const float strain = player->lastRopeStrain();
+    if (!atCap || strain > strainMark_) {
+        strainMark_ = strain;
+    } else if (strain < strainMark_ - tightenStep) {
+        strainMark_ = strain;
+        ++headway_;
+    }
+    // So is walking on: a rope at its cap that still lets the character go where it likes (it slides
+    // round what it has caught) is no dead end yet.
+    const Vector3 at = player->transform()->position();
+    if (!atCap) {
+        walkMark_ = at;
+    } else if (Vector3::Distance(at, walkMark_) > walkStep) {
+        walkMark_ = at;
+        ++headway_;
+    }
     const std::optional<float> before = stuck_;
-    Observe(Time::time() - startTime_, atCap, level->SqueezeProgress());
+    Observe(Time::time() - startTime_, atCap, level->SqueezeProgress() + static_cast<float>(headway_));
     if (stuck_ != before) Record();
 }
 
-void DeadEndWatch::Observe(float levelSeconds, bool atCap, float squeezeProgress) {
-    const bool squeezed = squeezeProgress != lastProgress_;
-    lastProgress_ = squeezeProgress;
+void DeadEndWatch::Observe(float levelSeconds, bool atCap, float headway) {
+    const bool moved = headway != lastHeadway_;
+    lastHeadway_ = headway;
     if (!atCap) {
         quietFrom_.reset();
         stuck_.reset();
         return;
     }
-    if (!quietFrom_ || squeezed) {
+    if (!quietFrom_ || moved) {
         quietFrom_ = levelSeconds;
         stuck_.reset();
     }

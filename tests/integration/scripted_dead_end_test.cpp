@@ -24,9 +24,9 @@ TEST(ScriptedDeadEndTest, TheZigzagToTheRopesCapIsReportedStuckWithNoResult) {
         fs::path(PULPLINE_ASSET_DIR).parent_path() / "docs" / "input" / "level1_zigzag.txt";
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--headless", "--seconds", "16", "--report", "--input", script, "--data-dir",
-                              dir.string()},
-                             o, error))
+    ASSERT_TRUE(ParseOptions(
+        {"--headless", "--seconds", "16", "--report", "--input", script, "--data-dir", dir.string()}, o,
+        error))
         << error;
     std::ostringstream out;
     ASSERT_EQ(RunGame(o, out), 0);
