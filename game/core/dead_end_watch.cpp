@@ -36,7 +36,8 @@ void DeadEndWatch::Update() {
     }
     if (game->gameState() != GameState::Started || game->paused()) return;
     const PlayerController* player = level->playerController.get();
-    const Rope* rope = player ? player->rope.get() : nullptr;
+    if (!player) return;
+    const Rope* rope = player->rope.get();
     const bool atCap = rope && rope->restLength() >= player->maxRopeLength - capTolerance;
     // Winding the rope tighter round a fruit is headway too, though nothing squeezes until it is
     // tight enough: each fall of the strain by tightenStep from its highest since the last fall counts
