@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log/escaped.h"
 #include "engine/log/log.h"
 
 namespace pulpline {
@@ -291,14 +292,14 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& why) {
     if (highest == Prefs::kCorruptCopies) {
         const fs::path oldest = CorruptSlot(file, 1);
         if (Exists(oldest) && !fs::remove(oldest, ec)) {
-            why = "cannot remove the oldest copy " + oldest.string() + ": " + ec.message();
+            why = "cannot remove the oldest copy " + Escaped(oldest.string()) + ": " + ec.message();
             return std::nullopt;
         }
         for (int n = 2; n <= Prefs::kCorruptCopies; ++n) {
             if (!Exists(CorruptSlot(file, n))) continue;
             fs::rename(CorruptSlot(file, n), CorruptSlot(file, n - 1), ec);
             if (ec) {
-                why = "cannot move " + CorruptSlot(file, n).string() + ": " + ec.message();
+                why = "cannot move " + Escaped(CorruptSlot(file, n).string()) + ": " + ec.message();
                 return std::nullopt;
             }
         }
@@ -382,11 +383,11 @@ void Prefs::Load() {
 
     std::string why;
     if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
-        Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
-                     slot->string() + ", starting with empty preferences.");
+        Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem + "; set aside as " +
+                     Escaped(slot->string()) + ", starting with empty preferences.");
     } else {
         memoryOnly_ = true;
-        Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+        Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
                      "; it could not be set aside (" + why +
                      "), so it is left as it is and this run keeps its preferences in memory only.");
     }
@@ -417,7 +418,7 @@ void Prefs::Save(bool report) {
     {
         FileLock lock(*file_);
         if (lock.state() == FileLock::State::Busy) {
-            why = "another copy of the game holds " + Sibling(*file_, ".lock").string();
+            why = "another copy of the game holds " + Escaped(Sibling(*file_, ".lock").string());
         } else {
             if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
             // Start from the file as it is now, so changes saved by another copy since are kept.
@@ -428,11 +429,12 @@ void Prefs::Save(bool report) {
                 values_.clear();
             } else if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
                 // Spoilt since it was read: kept aside, and this run's view is written in its place.
-                Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
-                             slot->string() + ", saving this run's preferences.");
+                Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
+                             "; set aside as " + Escaped(slot->string()) +
+                             ", saving this run's preferences.");
             } else {
                 memoryOnly_ = true;
-                Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+                Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
                              "; it could not be set aside (" + why +
                              "), so it is left as it is and this run keeps its preferences in memory only.");
             }
@@ -444,7 +446,7 @@ void Prefs::Save(bool report) {
         pending_.clear();
         clearedAt_ = 0;
     } else if (!ok) {
-        Log::Warning("Could not save preferences to " + file_->string() + " (" + why +
+        Log::Warning("Could not save preferences to " + Escaped(file_->string()) + " (" + why +
                      "); progress is kept in memory only.");
     }
     lastSaveOk_ = ok || memoryOnly_;
@@ -469,15 +471,23 @@ int Prefs::GetInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void Prefs::SetInt(const std::string& key, int value) {
-    if (!IsUtf8(key)) {
+void Prefs::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
+
+void Prefs::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
+    if (values.size() == 0) return;
+    for (const auto& [key, value] : values) {
+        if (IsUtf8(key)) continue;
         Log::Warning("Preferences key " +
                      nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
                      " is not valid UTF-8; it is not stored.");
         return;
     }
-    values_[key] = value;
-    pending_[key] = {value, ++changes_};
+    // One change number for the lot: they were made together.
+    const uint64_t number = ++changes_;
+    for (const auto& [key, value] : values) {
+        values_[key] = value;
+        pending_[key] = {value, number};
+    }
     Save();
 }
 
