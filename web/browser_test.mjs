@@ -691,6 +691,8 @@ async function twoTabs(browser, url, problems) {
   await setPref(a, 'key_game_lvl', 5);
   await setPref(a, 'key_gift_progress', 3);
   await settle(a);
+  const told = await waitForReport(b, (r) => r.giftProgress === 3, 'the other tab to read the stored progress', 10000).catch(() => null);
+  check(told, 'the other tab reads the stored progress back at once');
   await setPref(b, 'key_settings_sound', 0);
   await settle(b);
   let s = await stored(b);

@@ -8,7 +8,9 @@
 // stored prefs.json into this tab's copy, has the game put this tab's changes not yet stored on top
 // (_pulpline_storage_rebase, which returns a mark of the changes it included), stores the folder, and
 // tells the game the changes up to the mark are stored (_pulpline_storage_stored). One store runs at
-// a time in a tab: a write during a store asks for one more when it ends.
+// a time in a tab: a write during a store asks for one more when it ends. After a store the other tabs
+// are told (a BroadcastChannel) and read the stored prefs.json back the same way, without storing, so
+// what they read next (a gift meter, the next level) is what was stored.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var dir = '/pulpline';
@@ -51,18 +53,40 @@ Module['preRun'].push(function() {
     });
   }
 
-  var s = Module['pulplineStorage'] = {busy: false, again: false, saves: 0};
+  var s = Module['pulplineStorage'] = {busy: false, again: false, saves: 0, refreshes: 0};
+  var channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('pulpline-storage') : null;
+  function next() {
+    if (s.again) {
+      s.again = false;
+      run();
+    } else {
+      s.busy = false;
+    }
+  }
+  function refresh() {
+    if (s.busy) {
+      s.again = true;
+      return;
+    }
+    s.busy = true;
+    withStoreLock(function(release) {
+      readStoredPrefs(function(err) {
+        if (!err && Module['_pulpline_storage_rebase']) {
+          Module['_pulpline_storage_rebase']();
+          s.refreshes++;
+        }
+        release();
+        next();
+      });
+    });
+  }
+  if (channel) channel.onmessage = refresh;
   function run() {
     withStoreLock(function(release) {
       var finish = function(err) {
         if (err) console.warn('pulpline: progress could not be stored in this browser (' + err + ')');
         release();
-        if (s.again) {
-          s.again = false;
-          run();
-        } else {
-          s.busy = false;
-        }
+        next();
       };
       readStoredPrefs(function(err) {
         if (err) return finish(err);
@@ -72,6 +96,7 @@ Module['preRun'].push(function() {
           if (!err) {
             Module['_pulpline_storage_stored'](mark);
             s.saves++;
+            if (channel) channel.postMessage('stored');
           }
           finish(err);
         });
