@@ -129,7 +129,8 @@ struct Session {
         if (!SyncScreenSize()) return true;
         rt.Frame(dt);
 #ifdef __EMSCRIPTEN__
-        // No audio thread in a page: the stream is refilled here, after the frame's sounds started.
+        // No audio thread in a page: the stream is refilled here, after the frame's sounds started (and
+        // by the backend's own timer between frames).
         if (auto* s = sound()) s->Pump();
 #endif
         times.Add((GlWindow::Now() - now) * 1000.0, g_stats);
