@@ -7,10 +7,12 @@
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/render/decal.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "game/content/content_kit.h"
 #include "game/core/text_resources.h"
+#include "game/elements/obstacle_route_mark.h"
 
 namespace pulpline {
 
@@ -128,6 +130,19 @@ const char* HazardMarkHolder(ObstacleType type) {
             break;
     }
     return nullptr;
+}
+
+void AddRouteMark(GameObject& root) {
+    GameObject* g = kit::Child(&root, kRouteMarkName);
+    g->set_layer(TextResources::LAYER_DECOR);
+    auto* line = g->AddComponent<LineRenderer>();
+    line->flat = true;
+    line->useWorldSpace = true;  // still on the floor while the obstacle walks along it
+    line->castShadows = false;
+    line->receiveShadows = false;
+    line->sharedMaterial = MarkMaterial("HazardRoute", {1.0f, 0.3f, 0.1f, 0.28f}, TextureKind::Stripes,
+                                        {1.0f, 0.62f, 0.12f}, 4.0f);
+    g->SetActive(false);
 }
 
 void AddHazardMarks(GameObject& root, GameObject& holder, const std::vector<Vector2>& outline) {

@@ -21,6 +21,9 @@ inline constexpr const char* kHazardRimName = "HazardReachRim";
 // nothing beyond what they show (the props).
 const char* HazardMarkHolder(ObstacleType type);
 
+// Adds the (hidden) floor mark of a route the obstacle may be given (obstacle_route_mark.h).
+void AddRouteMark(GameObject& root);
+
 // Adds the marks of `outline` (the root's floor plane, convex, counter-clockwise from above) under
 // `holder`, a part of the template `root`. Call after the template's layers are set.
 void AddHazardMarks(GameObject& root, GameObject& holder, const std::vector<Vector2>& outline);

@@ -492,6 +492,7 @@ GameObject* FindPart(GameObject& root, const char* name) {
 
 std::unique_ptr<GameObject> BuildObstacleTemplate(ObstacleType type) {
     std::unique_ptr<GameObject> root = BuildBareObstacle(type);
+    AddRouteMark(*root);
     if (const char* holder = HazardMarkHolder(type))
         if (GameObject* part = FindPart(*root, holder)) AddHazardMarks(*root, *part, ReachOutline(type));
     return root;
