@@ -205,11 +205,15 @@ MenuManager* BuildMenus() {
     GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.55f},
+    Text* musicText = nullptr;
+    // Four rows on the card, spaced as the pause panel's three.
+    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.6f},
                &MenuManager::ToggleSound, &soundText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.445f},
+    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.495f},
+               &MenuManager::ToggleMusic, &musicText);
+    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.39f},
                &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.285f},
                &MenuManager::CloseSettings);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
@@ -234,6 +238,7 @@ MenuManager* BuildMenus() {
     menus->settingsPanel = settings;
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;
+    menus->musicText = musicText;
     return menus;
 }
 

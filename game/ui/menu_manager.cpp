@@ -221,6 +221,11 @@ void MenuManager::ToggleHaptics() {
     RefreshSettingsUI();
 }
 
+void MenuManager::ToggleMusic() {
+    GameSettings::SetMusicOn(!GameSettings::MusicOn());
+    RefreshSettingsUI();
+}
+
 void MenuManager::RefreshSettingsUI() {
     // A switched-off choice greys its button.
     auto show = [](const Ref<TextLabel>& label, bool on, const char* onText, const char* offText) {
@@ -232,6 +237,7 @@ void MenuManager::RefreshSettingsUI() {
                 button->color = on ? Color::Rgb(90, 150, 240) : Color::Rgb(160, 160, 170);
     };
     show(soundText, GameSettings::SoundOn(), "Sound: On", "Sound: Off");
+    show(musicText, GameSettings::MusicOn(), "Music: On", "Music: Off");
     show(hapticsText, GameSettings::HapticsOn(), "Haptics: On", "Haptics: Off");
 }
 

@@ -6,7 +6,7 @@
 //
 // Over the four panels: a pause button on the gameplay panel opens the pause panel (resume, restart
 // the level, settings) while the game is paused; the settings panel (from the pause panel or the menu
-// panel) switches sound and haptics, stored by GameSettings.
+// panel) switches sound, music and haptics, stored by GameSettings.
 //
 // PlayGame, NextLevel, ReplayLevel and the pause and settings handlers are what the panels' buttons
 // are bound to.
@@ -55,6 +55,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<GameObject> settingsPanel;  // over the pause or the menu panel
     Ref<TextLabel> soundText;       // "Sound: On" / "Sound: Off"
     Ref<TextLabel> hapticsText;     // "Haptics: On" / "Haptics: Off"
+    Ref<TextLabel> musicText;       // "Music: On" / "Music: Off"
 
     void Init() override;
     void Start() override;
@@ -76,6 +77,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void CloseSettings();
     void ToggleSound();
     void ToggleHaptics();
+    void ToggleMusic();
     FloatingJoystick* GetInputJoystick() const { return floatingJoystick.get(); }
     // First collection of a fruit kind: nothing to show in this game.
     void ToggleFruitCollectPopUp(FruitType fruitType);
