@@ -56,6 +56,11 @@ constexpr Tune kTunes[] = {
      {16, 14, 12, 14, 16, R, 16, R,  12, R, 9, R, 12, 14, 12, R,
       12, R, 9, R, 5, 9, 12, R,      11, R, 14, R, 16, R, R, R},
      Backing::Arpeggio, Beat::Bells, 0.45f, {1.0f, 0.0f, 0.3f, 0.0f, 0.1f}, 229},
+    // Sandy: D major, I-IV-V-IV, a steel-drum lead over off-beat chords.
+    {116.0f, 62, {{0, 4, 7}, {0, 5, 9}, {-1, 2, 7}, {0, 5, 9}}, {0, 5, 7, 5},
+     {12, R, 9, 12, R, 14, 12, R,   9, R, 7, R, 9, R, R, R,
+      11, R, 7, 11, R, 14, 11, R,   9, R, 12, R, 9, 7, 4, R},
+     Backing::Offbeat, Beat::Kick, 0.3f, {1.0f, 0.0f, 0.45f, 0.0f, 0.2f}, 233},
 };
 // clang-format on
 

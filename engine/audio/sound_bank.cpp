@@ -39,6 +39,7 @@ constexpr SoundInfo kInfo[kSoundCount] = {
     /* MusicBreezy   */ kMusic,
     /* MusicDreamy   */ kMusic,
     /* MusicFrosty   */ kMusic,
+    /* MusicSandy    */ kMusic,
 };
 // clang-format on
 

@@ -29,13 +29,14 @@ enum class SoundId : uint8_t {
     MusicBreezy,
     MusicDreamy,
     MusicFrosty,
+    MusicSandy,
     Count
 };
 
 constexpr int kSoundCount = static_cast<int>(SoundId::Count);
 
 // The music loops, in SoundId order.
-constexpr int kMusicLoopCount = 4;
+constexpr int kMusicLoopCount = 5;
 constexpr SoundId kFirstMusicLoop = SoundId::MusicSunny;
 // Loop `index` of the music, for any index (wrapped, negative ones too).
 SoundId MusicLoop(int index);

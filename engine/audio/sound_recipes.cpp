@@ -470,6 +470,7 @@ std::vector<float> BakeSound(SoundId id) {
         case SoundId::MusicBreezy:
         case SoundId::MusicDreamy:
         case SoundId::MusicFrosty:
+        case SoundId::MusicSandy:
             out = BakeMusic(static_cast<int>(id) - static_cast<int>(kFirstMusicLoop));
             break;
         case SoundId::Count:

@@ -72,7 +72,8 @@ void FillGameReport(nlohmann::json& report) {
                               {"squeezed", r.squeezed},
                               {"fruits", r.fruits},
                               {"seconds", r.seconds},
-                              {"ropeLength", r.ropeLength}});
+                              {"ropeLength", r.ropeLength},
+                              {"stuck", r.stuck ? nlohmann::json(*r.stuck) : nlohmann::json()}});
     report["levels"] = levels;
     // Where the character stands, for tools that check it moved (the browser test).
     const PlayerController* player = FindObjectOfType<PlayerController>();

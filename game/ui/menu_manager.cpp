@@ -117,6 +117,10 @@ void MenuManager::ShowCollectPopUp(int giftID) {
     }
 }
 
+void MenuManager::SetCutHint(const char* hint) {
+    if (TextLabel* label = cutHintText.get()) label->text = hint ? hint : "";
+}
+
 void MenuManager::ShowGameFinishUI() {
     ++giftProgreessCounter;
     if (TextLabel* caption = buttonText.get())

@@ -56,6 +56,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<TextLabel> soundText;       // "Sound: On" / "Sound: Off"
     Ref<TextLabel> hapticsText;     // "Haptics: On" / "Haptics: Off"
     Ref<TextLabel> musicText;       // "Music: On" / "Music: Off"
+    Ref<TextLabel> cutHintText;     // on the game-over panel: what cut the rope
 
     void Init() override;
     void Start() override;
@@ -65,6 +66,8 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void TogglePanel(PanelType panelType, bool show);
     void DisableTutorial();
     void ShowCollectPopUp(int giftID);
+    // What cut the rope, for the game-over panel ("The blade cut the rope").
+    void SetCutHint(const char* hint);
     // Advances, stores and animates the gift progress (called when the finished panel is shown).
     void ShowGameFinishUI();
     void PlayGame();

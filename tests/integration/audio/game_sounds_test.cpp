@@ -156,8 +156,8 @@ TEST(GameSoundsTest, EveryThemeHasItsLoopAndAnUnknownThemeStillGetsMusic) {
         int theme;
         SoundId music;
     } cases[] = {{0, SoundId::MusicSunny},  {1, SoundId::MusicBreezy}, {2, SoundId::MusicDreamy},
-                 {3, SoundId::MusicFrosty}, {4, SoundId::MusicSunny},  {41, SoundId::MusicBreezy},
-                 {-1, SoundId::MusicFrosty}};
+                 {3, SoundId::MusicFrosty}, {4, SoundId::MusicSandy},  {41, SoundId::MusicBreezy},
+                 {-1, SoundId::MusicSandy}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.theme);
         EXPECT_EQ(GameSounds::MusicForTheme(c.theme), c.music);
