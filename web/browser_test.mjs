@@ -358,7 +358,11 @@ async function phone(browser, url, sent, problems, figures) {
     return [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)];
   });
   r = await waitForReport(page, (x) => x.browser.canvas[0] === want[0] && x.browser.canvas[1] === want[1], 'the landscape canvas');
-  check(want[1] === LANDSCAPE.height * 3 && want[0] < want[1], `turned sideways, the game keeps a portrait column at full height (${want.join(' x ')})`);
+  check(want[0] === LANDSCAPE.width * 3 && want[1] === LANDSCAPE.height * 3, `turned sideways, the canvas is the whole screen (${want.join(' x ')})`);
+  r = await waitForReport(page, (x) => x.browser.screen[1] === want[1], 'the landscape column');
+  const column = r.browser.screen;
+  check(column[1] === want[1] && column[0] <= Math.floor(want[1] * 0.75) && column[0] < want[0],
+    `turned sideways, the game keeps a portrait column at full height (${column.join(' x ')} of ${want.join(' x ')})`);
   await frames(page, 3);
   await page.setViewport(PHONE);
   r = await waitForReport(page, (x) => x.browser.canvas[0] === 1170 && x.browser.canvas[1] === 2532, 'the portrait canvas');
@@ -645,7 +649,7 @@ async function controls(browser, url, problems, figures) {
   r = await frames(page, 3);
   check(r.joystick.pressed && r.joystick.direction[0] > 0.3, `a finger steers right (${r.joystick.direction})`);
   await page.setViewport({ ...view, width: view.height, height: view.width });
-  await waitForReport(page, (x) => x.browser.canvas[0] < x.browser.canvas[1] && x.browser.canvas[1] === view.width, 'the landscape canvas');
+  await waitForReport(page, (x) => x.browser.canvas[0] === view.height && x.browser.canvas[1] === view.width, 'the landscape canvas');
   await finger.move(250, 300);  // still right of where it landed, in the turned page
   r = await frames(page, 3);
   check(!r.joystick.pressed || r.joystick.direction[0] >= 0,

@@ -48,7 +48,8 @@ void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     auto content = std::make_shared<GameContent>();
     content->levels = std::make_shared<LevelTemplates>(paths.levels, paths.themes);
     content->themes = BuildThemes(*paths.themes);
-    scenes.Register(0, BuildStartupScene);
+    scenes.Register(0,
+                    [levels = paths.levels, themes = paths.themes] { BuildStartupScene(*levels, *themes); });
     scenes.Register(1, [content] { BuildMainScene(*content); });
 }
 

@@ -185,7 +185,8 @@ MenuManager* BuildMenus() {
     gameObject->SetActive(true);
 
     GameObject* canvasObject = GameObject::Create("Canvas");
-    canvasObject->AddComponent<Canvas>();
+    // Laid out for a portrait phone: a wider screen gets room at the sides, never less height.
+    canvasObject->AddComponent<Canvas>()->screenMatchMode = CanvasScaleMode::Expand;
 
     // Menu panel: not shown by the game itself, kept for a title screen.
     GameObject* menu = Panel("MenuPanel", canvasObject, Color::Rgb(255, 236, 200, 235));
