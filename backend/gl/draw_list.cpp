@@ -18,10 +18,15 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/portrait_column.h"
 
 namespace pulpline::gl {
 
 using namespace draw_detail;
+
+namespace {
+constexpr float kBarDim = 0.6f;  // how far the bars beside the portrait column are darkened
+}  // namespace
 
 // What must match for two small meshes to share a merged draw: the batch state and every per-instance
 // value but the model matrix and the colour (which moves into the vertices).
@@ -63,6 +68,17 @@ int DrawList::drawCallCount() const {
 DrawListBuilder::DrawListBuilder()
     : decalQuad_(Mesh::Plane(1.0f, 1.0f, 1)), particleQuad_(Mesh::Quad(1.0f, 1.0f)) {}
 DrawListBuilder::~DrawListBuilder() = default;
+
+void DrawListBuilder::BuildWindow(Runtime& rt, int frameWidth, int frameHeight, const Font* font,
+                                  DrawList& out) {
+    const ScreenColumn column = PortraitColumn(frameWidth, frameHeight);
+    Build(rt, column.width, column.height, font, out);
+    out.frameWidth = std::max(frameWidth, 1);
+    out.frameHeight = std::max(frameHeight, 1);
+    out.viewX = column.x;
+    out.viewY = column.y;
+    out.bars = Color::Lerp(out.camera.background, Color::black(), kBarDim);
+}
 
 void DrawListBuilder::Build(Runtime& rt, int width, int height, const Font* font, DrawList& out) {
     out.Clear();

@@ -41,6 +41,7 @@ struct AutopilotLevelStats {
     float pathLength = 0.0f;        // world units walked while the level was played
     float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
     float plannedClearance = 0.0f;  // what the first plan expected
+    float plannedRope = 0.0f;       // the taut rope's length where the first plan begins to wind
     int plans = 0;                  // the first plan and every re-plan
     bool firstPlanValid = false;
 };

@@ -17,6 +17,7 @@
 
 namespace pulpline {
 
+class Fruit;
 class Material;
 class MeshRenderer;
 class PlayerController;
@@ -42,6 +43,8 @@ struct ObstacleElementConfig {
     Vector3 obstaclePosition;
     Vector3 obstacleRotation;
     float scaleMultiplier = 0.1f;  // 0.1..5
+    std::vector<Vector3> route;     // a moving obstacle's points after its start; empty: it stands
+    float routeSpeed = 0.0f;        // units per second along the route
 };
 
 class LevelController : public Cloneable<LevelController> {
@@ -63,6 +66,7 @@ class LevelController : public Cloneable<LevelController> {
     Ref<SkinnedMeshRenderer> playerRopeMesh;
     int squeezedObjectCount = 0;
     std::set<int> squeezedFruitIDs;
+    std::vector<Ref<Fruit>> placedFruits;  // the fruits this level took from the pools
 
     void Start() override;
 
@@ -72,6 +76,10 @@ class LevelController : public Cloneable<LevelController> {
     void LevelCompleted();
     void SetFireworks();
     float GetFruitsExplodedCount() const { return static_cast<float>(squeezedObjectCount); }
+    // How far the level's squeezing has come: the fruits burst plus the progress of those still
+    // whole. It only changes when a fruit squeezes.
+    float SqueezeProgress() const;
+    int fruitsLeft() const { return static_cast<int>(fruitElementsConfigs.size()) - squeezedObjectCount; }
     void StopAllProcesses();
 };
 

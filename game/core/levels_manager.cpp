@@ -26,8 +26,8 @@ void LevelsManager::Init() {
 void LevelsManager::Awake() {
     // Own creation step: no registration here, the first lookup does it.
     Prefs& prefs = Runtime::Current()->prefs();
-    currentLevelIndex = overrideCurrentLevel >= 0 ? overrideCurrentLevel
-                                                  : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
+    currentLevelIndex =
+        overrideCurrentLevel >= 0 ? overrideCurrentLevel : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
     currentLevel = prefs.GetInt(TextResources::KEY_GAME_LEVEL, 1);
     if (gameLevelTMP) gameLevelTMP->text = "Level " + std::to_string(currentLevel);
     SpawnCurrentLevel();
@@ -76,7 +76,8 @@ void LevelsManager::RecordProgress() {
     if (!level) return;
     record->squeezed = level->squeezedObjectCount;
     if (const PlayerController* player = level->playerController.get())
-        if (const Rope* rope = player->rope.get()) record->ropeLength = std::max(record->ropeLength, rope->restLength());
+        if (const Rope* rope = player->rope.get())
+            record->ropeLength = std::max(record->ropeLength, rope->restLength());
 }
 
 LevelController* LevelsManager::currentController() const {
@@ -107,13 +108,15 @@ void LevelsManager::LevelCompleted() {
     int next = currentLevelIndex + 1;
     if (next >= static_cast<int>(levelModels.size())) next = 0;
     currentLevelIndex = next;
-    prefs.SetInt(TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex);
+    // The next id and the next number go to the file in one write, before anything else of the win: a
+    // kill between two writes would leave the number one behind the id for good.
+    prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex},
+                   {TextResources::KEY_GAME_LEVEL, currentLevel + 1}});
     LevelController* level = currentController();
     if (level) level->LevelCompleted();
     if (SessionManager* session = SessionManager::Instance())
         session->LogGameEnded(currentLevel, true, level ? level->GetFruitsExplodedCount() : 0.0f, 0.0f);
     currentLevel += 1;
-    prefs.SetInt(TextResources::KEY_GAME_LEVEL, currentLevel);
 }
 
 void LevelsManager::LevelFailed() {

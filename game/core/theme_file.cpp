@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/log/escaped.h"
 #include "game/core/level_file.h"
 #include "game/core/level_file_reader.h"
 
@@ -110,7 +111,7 @@ bool LoadThemes(const std::filesystem::path& file, std::vector<ThemeData>& out,
                 std::vector<std::string>& errors) {
     out.clear();
     std::string text;
-    const std::string label = file.string();
+    const std::string label = Escaped(file.string());
     return ReadDataFile(file, label, text, errors) && ParseThemes(text, label, out, errors);
 }
 

@@ -42,12 +42,13 @@ void PlayerController::Start() {
 
 void PlayerController::Update() {
     squeezing_ = false;
+    heldAtCap_ = false;
     payOutSpeed_ = 0.0f;
     if (!InPlay()) return;
     UpdateDirection();
     UpdateRopeLength();
     UpdateAnimations();
-    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_);
+    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_, heldAtCap_);
 }
 
 void PlayerController::FixedUpdate() {
@@ -213,6 +214,7 @@ void PlayerController::AdaptRopeLength() {
     const float ropeStrain = rest / current;
     lastStrain_ = ropeStrain;
     squeezing_ = ropeStrain < squeezeTension;
+    heldAtCap_ = newLength >= maxRopeLength;
     if (ropeMat)
         ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
     if (ropeStrain < squeezeTension) SqueezeFruits(ropeStrain);

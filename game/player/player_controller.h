@@ -103,6 +103,7 @@ class PlayerController : public Cloneable<PlayerController> {
     float minRopeLengthChange = 0.01f;
     float lastStrain_ = 1.0f;
     bool squeezing_ = false;
+    bool heldAtCap_ = false;  // this frame the character pulled on a rope whose length is at its cap
     float payOutSpeed_ = 0.0f;
 };
 

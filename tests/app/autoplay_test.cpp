@@ -178,11 +178,18 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
     };
     std::string otherVersion = good;
     otherVersion.replace(0, std::string("pulpline-input 1").size(), "pulpline-input 9");
+    // Taken once, but unplayable: a start the set does not hold, and days of frames in two lines.
+    std::string noSuchLevel = good;
+    noSuchLevel.replace(noSuchLevel.find("level 0 1\n"), 10, "level 2 3\n");
+    std::string days = good.substr(0, good.find("frames "));
+    days += "frames 100000000\n100000000 up 0 0\nend\n";
     const Case cases[] = {
         {"not a recording\n", "line 1: expected \"pulpline-input 1\"", {}},
         {otherVersion, "format version 9; this build reads version 1", {}},
         {good.substr(0, good.size() / 2), "the recording ends early", {}},
         {good, "recorded with --seed 1, not 5", {"--seed", "5"}},
+        {noSuchLevel, "starts on level id 2, which this level set does not hold (ids 0 to 1)", {}},
+        {days, "line 7: expected frames N (0 to 5184000, a day at 60 frames a second)", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -205,11 +212,13 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
 }
 
 TEST_F(AutoplayTest, FlagsThatCannotGoTogetherAreRefused) {
-    const std::vector<std::vector<std::string>> bad = {{"--replay", "a", "--headless", "--autoplay"},
-                                                       {"--replay", "a"},
-                                                       {"--record", "a"},
-                                                       {"--autoplay", "--input", "s"},
-                                                       {"--check-levels", "--report"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--replay", "a", "--headless", "--autoplay"},
+        {"--replay", "a"},
+        {"--record", "a"},
+        {"--autoplay", "--input", "s"},
+        {"--check-levels", "--report"},
+        {"--headless", "--record", "a", "--frames", "5184001"}};
     for (const auto& args : bad) {
         Options o;
         std::string error;
@@ -246,6 +255,37 @@ TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
     std::ofstream(dir / "levels" / "002.json", std::ios::trunc) << tight.dump(2);
     std::ostringstream out2, err2;
     EXPECT_EQ(RunLevelCheck(o, out2, err2), 0) << out2.str() << err2.str();
+}
+
+TEST(LevelDifficultyTest, RisesWithWhatTheAutopilotMet) {
+    LevelCheckRow easy;
+    easy.seconds = 10;
+    easy.path = 24;
+    easy.fruits = 1;
+    easy.maxRope = 13;
+    easy.plannedRope = 13;
+    const float base = LevelDifficulty(easy);
+    EXPECT_NEAR(base, 1.0f + 1.2f, 1e-4f);  // time and walking only: no danger, no rope past the cap
+    struct Case {
+        const char* what;
+        void (*change)(LevelCheckRow&);
+        float added;
+    } cases[] = {
+        {"ten seconds more", [](LevelCheckRow& r) { r.seconds += 10; }, 1.0f},
+        {"twice the walk per fruit", [](LevelCheckRow& r) { r.path *= 2; }, 1.2f},
+        {"a second fruit on the same walk", [](LevelCheckRow& r) { r.fruits = 2; }, -0.6f},
+        {"a danger far from the rope", [](LevelCheckRow& r) { r.clearance = 2.0f; }, 0.0f},
+        {"a danger 0.75 from the rope", [](LevelCheckRow& r) { r.clearance = 0.75f; }, 1.5f},
+        {"the rope touching a danger zone", [](LevelCheckRow& r) { r.clearance = 0.0f; }, 3.0f},
+        {"the plan's rope 1.3x its cap", [](LevelCheckRow& r) { r.plannedRope = 13 * 1.3f; }, 1.0f},
+        {"the plan's rope at the strain floor", [](LevelCheckRow& r) { r.plannedRope = 13 * 1.7f; }, 2.0f},
+        {"two re-plans", [](LevelCheckRow& r) { r.plans = 3; }, 1.0f},
+    };
+    for (const Case& c : cases) {
+        LevelCheckRow r = easy;
+        c.change(r);
+        EXPECT_NEAR(LevelDifficulty(r) - base, c.added, 1e-3f) << c.what;
+    }
 }
 
 }  // namespace
