@@ -34,7 +34,7 @@ struct DrawListBuilder::MergeKey {
     uint32_t item = 0;
     uint64_t mesh = 0;
     int state = 0;  // texture, double-sided, casts shadows
-    float look[15] = {};
+    float look[16] = {};
 
     bool SameLook(const MergeKey& o) const {
         return state == o.state && std::memcmp(look, o.look, sizeof(look)) == 0;
@@ -288,6 +288,7 @@ void DrawListBuilder::MergeSmallMeshes(DrawList& out) {
         l[5] = in.misc[0];                      // fill amount
         l[6] = in.misc[2];                      // receives shadows
         l[7] = in.misc[3];                      // unlit
+        l[15] = in.surface[0];                  // tube shading
         if (it.texture != TextureKind::None) {  // the pattern's colour and placement only show with one
             std::memcpy(l + 8, in.pattern, 3 * sizeof(float));
             std::memcpy(l + 11, in.uv, sizeof(in.uv));

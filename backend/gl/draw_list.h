@@ -38,6 +38,7 @@ struct Instance {
     float pattern[4];   // "_PatternColor" rgb, metallic
     float uv[4];        // "_BaseMap" offset xy, scale xy times "_PatternScale"
     float misc[4];      // "_FillAmount", blend shape 0 weight 0..1, receives shadows 0/1, unlit 0/1
+    float surface[4];   // "_TubeShading", unused x 3
 };
 
 enum class Pass : uint8_t { Opaque, Decal, Transparent };

@@ -377,6 +377,7 @@ void GlRenderer::BindInstances(int first, bool full) {
     attr(shaders::kEmission, offsetof(Instance, emission));
     attr(shaders::kPattern, offsetof(Instance, pattern));
     attr(shaders::kUvTransform, offsetof(Instance, uv));
+    attr(shaders::kSurface, offsetof(Instance, surface));
 }
 
 void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {

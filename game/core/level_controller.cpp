@@ -24,8 +24,12 @@ void LevelController::Start() {
         camera->UpdateCameraForLevel(cameraLevelConfig, mainLightIntensity);
 
     std::shared_ptr<Material> ropeMaterial, floorMaterial;
-    if (ThemeManager* themes = ThemeManager::instance())
+    if (ThemeManager* themes = ThemeManager::instance()) {
         themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
+        const Theme* theme = themes->GetThemeByID(themes->currentTheme);
+        if (theme && theme->tensionColor && playerController)
+            playerController->SetTensionColor(*theme->tensionColor);
+    }
     if (floorMesh) floorMesh->sharedMaterial = floorMaterial;
     if (ropeMesh) ropeMesh->sharedMaterial = ropeMaterial;
     if (gearRopeMesh) gearRopeMesh->sharedMaterial = ropeMaterial;

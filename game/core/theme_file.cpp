@@ -66,7 +66,8 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             const json& v = (*themes)[i];
             const std::string path = LevelFileReader::Index("themes", i);
             ThemeData theme;
-            if (!r.Object(v, path, {"id", "name", "floor", "rope", "background", "light", "decorations"})) {
+            if (!r.Object(v, path,
+                          {"id", "name", "floor", "rope", "tension", "background", "light", "decorations"})) {
                 idsKnown = false;
                 continue;
             }
@@ -83,6 +84,7 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             ColourPair(r, v, path, "floor", true, theme.floor);
             r.Colour(v, path, "rope", true, theme.rope);
             Color c;
+            if (r.Colour(v, path, "tension", false, c)) theme.tension = c;
             if (r.Colour(v, path, "background", false, c)) theme.background = c;
             if (r.Colour(v, path, "light", false, c)) theme.light = c;
             if (const json* decorations = r.Field(v, path, "decorations", false, "")) {

@@ -51,7 +51,7 @@ void BuildScene() {
     auto floorMat = Material::Create("Floor0");
     auto ropeMat = Material::Create("Rope0", Color::white());
     auto* themes = GameObject::Create("Themes")->AddComponent<ThemeManager>();
-    themes->themes = {{0, floorMat, ropeMat, Color::Rgb(10, 20, 30)}};
+    themes->themes = {{0, floorMat, ropeMat, Color::Rgb(10, 20, 30), std::nullopt}};
 
     Templates().clear();
     GameObject* g = GameObject::Create("Levels");
