@@ -2,6 +2,7 @@
 // each tab's file is only its copy of the shared store: a tab's changes stay pending until the shared
 // store has them, so a save on a refreshed copy never drops another tab's keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,11 @@ class SharedStoreTest : public ::testing::Test {
         return Stored();
     }
 
-    const fs::path dir = fs::temp_directory_path() / "pulpline_shared_store";
+    // One folder per test and process: ctest runs the two at once.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("pulpline_shared_store_" +
+                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                          std::to_string(::getpid()));
     const fs::path shared = dir / "shared.json";
 };
 
