@@ -434,7 +434,10 @@ async function phone(browser, url, sent, problems, figures) {
   await load(play);
   // A tap during the countdown, as a player would: it unlocks the sound before the level is played.
   await play.touchscreen.tap(195, 640);
-  const won = await winLevelOne(play);
+  // The README's picture of the page in play: the orange wrapped, the pull about to begin.
+  const won = await winLevelOne(play, async () => {
+    writeFileSync(join(out, 'shot-web-play.png'), Buffer.from(await play.screenshot({ encoding: 'base64' }), 'base64'));
+  });
   check(won.result === 'won', `a finger on the joystick wins level 1 (${JSON.stringify(won)})`);
   const persist = await waitFor(play, (p) => inPage(p, () => window.pulpline.persist), (x) => x.granted !== null,
                                 'the answer on persistent storage', 10000).catch(() => ({ asked: false }));
@@ -718,7 +721,7 @@ async function twoTabs(browser, url, problems) {
 
 // Level 1's orange (assets/levels/001.json) and the circle the finger walks round it.
 const LEVEL1 = JSON.parse(readFileSync(join(here, '..', 'assets', 'levels', '001.json'), 'utf8'));
-async function winLevelOne(page) {
+async function winLevelOne(page, onWrapped = null) {
   await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start');
   const fruit = LEVEL1.fruits[0].position;
   const radius = 1.95;
@@ -757,6 +760,7 @@ async function winLevelOne(page) {
     turned += Math.atan2(Math.sin(now - last), Math.cos(now - last));
     last = now;
   }
+  if (onWrapped && !ended(r)) await onWrapped();
   // Then up the screen, away from the orange, until the rope squeezes it and the level ends.
   while (!ended(r) && Date.now() < deadline) {
     const [px, , pz] = r.player.position;
