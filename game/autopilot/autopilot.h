@@ -39,9 +39,14 @@ class Rope;
 struct AutopilotLevelStats {
     int levelId = -1;
     float pathLength = 0.0f;        // world units walked while the level was played
+    float seconds = 0.0f;           // game time steered, from the first move to the level's end
     float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
     float plannedClearance = 0.0f;  // what the first plan expected
     int plans = 0;                  // the first plan and every re-plan
+    int otherPlans = 0;             // re-plans that passed over the best plan because it had stuck
+    float stuckSeconds = 0.0f;      // game time with no headway (stalled, or wound tight with no squeeze)
+    float ropeUsed = 0.0f;          // longest rope length seen, world units
+    bool gaveUp = false;            // nothing was left to try: it walked the rope into a danger to lose
     bool firstPlanValid = false;
 };
 
@@ -66,6 +71,9 @@ class Autopilot : public InputSource {
     void Plan();
     // Heads along the route from `at`; atEnd: the route has run out.
     Vector2 Follow(Vector2 at, bool& atEnd);
+    // Toward the nearest danger zone (empty when the level has none): a level that cannot be won is
+    // lost, never circled for ever.
+    Vector2 GiveUp(Vector2 at);
     void Press(InputState& state, Vector2 direction);
     void Release(InputState& state);
     bool TapButtons(InputState& state);
@@ -83,7 +91,8 @@ class Autopilot : public InputSource {
     Ref<PlayerController> player_;
     Ref<Rope> rope_;
     std::vector<Ref<Fruit>> fruits_;
-    std::vector<float> squeezeSeen_;
+    std::vector<float> squeezeSeen_;  // each fruit's highest squeeze progress seen
+    std::vector<float> squeezeLast_;  // and its progress in the last frame
     autopilot::LevelSnapshot snapshot_;
     autopilot::TautRope model_;
     autopilot::Route route_;
@@ -92,6 +101,13 @@ class Autopilot : public InputSource {
     float stallSeconds_ = 0.0f;
     float idleSqueezeSeconds_ = 0.0f;
     float longestRope_ = 0.0f;
+    float sinceProgress_ = 0.0f;  // game time, while it should squeeze, since a fruit last squeezed or burst
+    float lowRope_ = 0.0f;        // shortest rope since it was last seen taking up slack
+    int stuckReplans_ = 0;        // re-plans for want of headway since a fruit last squeezed
+    int otherPlan_ = 0;           // plans passed over in this attempt because the best ones stuck
+    bool givingUp_ = false;
+    float slideSeconds_ = 0.0f;
+    float slideSide_ = 1.0f;
     bool planned_ = false;
     bool lossCounted_ = false;
     autopilot::PlannerSettings levelSettings_;

@@ -6,6 +6,7 @@
 #include "engine/object/instantiate.h"
 #include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
 #include "engine/rope/rope.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/time.h"
@@ -26,8 +27,8 @@ void LevelsManager::Init() {
 void LevelsManager::Awake() {
     // Own creation step: no registration here, the first lookup does it.
     Prefs& prefs = Runtime::Current()->prefs();
-    currentLevelIndex = overrideCurrentLevel >= 0 ? overrideCurrentLevel
-                                                  : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
+    currentLevelIndex =
+        overrideCurrentLevel >= 0 ? overrideCurrentLevel : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
     currentLevel = prefs.GetInt(TextResources::KEY_GAME_LEVEL, 1);
     if (gameLevelTMP) gameLevelTMP->text = "Level " + std::to_string(currentLevel);
     SpawnCurrentLevel();
@@ -41,6 +42,11 @@ void LevelsManager::SpawnCurrentLevel() {
             break;
         }
     if (!entry || !entry->levelHolderObj) return;
+    // The level's random streams (crab strikes, shuffles, juice) start from its own seed before any of
+    // its parts wakes, so its play does not depend on the levels played before it.
+    Runtime* rt = Runtime::Current();
+    Random::InitState(LevelHistory::LevelSeed(rt->config().seed, entry->levelID,
+                                              rt->Service<LevelHistory>().Begun(entry->levelID)));
     GameObject* clone = Cloner::InstantiateInScene(*entry->levelHolderObj, transform(), nullptr, nullptr);
     if (!clone) return;
     LevelModel spawned;
@@ -76,7 +82,8 @@ void LevelsManager::RecordProgress() {
     if (!level) return;
     record->squeezed = level->squeezedObjectCount;
     if (const PlayerController* player = level->playerController.get())
-        if (const Rope* rope = player->rope.get()) record->ropeLength = std::max(record->ropeLength, rope->restLength());
+        if (const Rope* rope = player->rope.get())
+            record->ropeLength = std::max(record->ropeLength, rope->restLength());
 }
 
 LevelController* LevelsManager::currentController() const {
