@@ -1,5 +1,6 @@
 #include "app/level_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -59,12 +60,27 @@ LevelCheckRow PlayOnce(const LevelData& level, const GamePaths& paths, uint64_t 
     }
     row.path = pilot.stats().pathLength;
     row.plans = pilot.stats().plans;
+    row.fruits = static_cast<int>(level.fruits.size());
+    row.plannedRope = pilot.stats().plannedRope;
     if (!level.obstacles.empty()) row.clearance = std::max(0.0f, pilot.stats().minRopeClearance);
+    row.difficulty = LevelDifficulty(row);
     rt.Quit();
     return row;
 }
 
 }  // namespace
+
+float LevelDifficulty(const LevelCheckRow& r) {
+    const float time = 0.1f * r.seconds;
+    const float walk = 0.05f * r.path / static_cast<float>(std::max(1, r.fruits));
+    const float danger = r.clearance < 0.0f ? 0.0f : 3.0f * std::clamp(1.0f - r.clearance / 1.5f, 0.0f, 1.0f);
+    // The plan's taut rope against the cap: the rope stretches up to 1 / strain floor (about 1.67x) past
+    // its cap, and the nearer a plan comes to that, the less a detour can be afforded.
+    const float need = r.maxRope > 0.0f ? r.plannedRope / r.maxRope : 1.0f;
+    const float tight = 2.0f * std::clamp((need - 1.0f) / 0.6f, 0.0f, 1.0f);
+    const float replans = 0.5f * static_cast<float>(std::max(0, r.plans - 1));
+    return time + walk + danger + tight + replans;
+}
 
 bool CheckLevelSet(const std::string& dir, uint64_t seed, std::vector<LevelCheckRow>& rows,
                    std::vector<std::string>& problems) {
@@ -89,8 +105,9 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         for (const std::string& p : problems) err << p << "\n";
         return 2;
     }
-    out << "| id | name | won first try | seconds | path walked | rope used / max | closest danger |\n"
-        << "|---:|---|---|---:|---:|---:|---:|\n";
+    out << "| id | name | won first try | seconds | path walked | rope used / max | closest danger | re-plans "
+           "| difficulty |\n"
+        << "|---:|---|---|---:|---:|---:|---:|---:|---:|\n";
     int failed = 0;
     for (const LevelCheckRow& r : rows) {
         out << "| " << r.id << " | " << r.name << " | "
@@ -99,10 +116,17 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
                           : "no (unfinished)")
             << " | " << Fixed(r.seconds, 1) << " | " << Fixed(r.path, 1) << " | " << Fixed(r.ropeUsed, 1)
             << " / " << Fixed(r.maxRope, 1) << " | "
-            << (r.clearance < 0.0f ? std::string("-") : Fixed(r.clearance, 2)) << " |\n";
+            << (r.clearance < 0.0f ? std::string("-") : Fixed(r.clearance, 2)) << " | "
+            << std::max(0, r.plans - 1) << " | " << Fixed(r.difficulty, 1) << " |\n";
         if (!r.won) ++failed;
     }
     out.flush();
+    // A set should not step back: a level easier than the one two before it is worth a look.
+    for (size_t i = 2; i < rows.size(); ++i)
+        if (rows[i].difficulty < rows[i - 2].difficulty)
+            err << "pulpline: note: level " << rows[i].id << " (difficulty " << Fixed(rows[i].difficulty, 1)
+                << ") is easier than level " << rows[i - 2].id << " ("
+                << Fixed(rows[i - 2].difficulty, 1) << ")\n";
     for (const LevelCheckRow& r : rows)
         if (!r.won)
             err << "pulpline: level " << r.id << " (\"" << r.name << "\") was not won on its first try: "

@@ -1,7 +1,8 @@
 // pulpline --check-levels [DIR]: validates a level set, then lets the autopilot play each level once,
 // headless, from a fresh state (nothing read or written on disk but the set), and prints one table
 // row per level: whether it was won on the first try, the seconds it took, the length walked, the
-// rope used against the level's cap, and the closest the rope came to a danger zone.
+// rope used against the level's cap, the closest the rope came to a danger zone, the re-plans and a
+// difficulty worked out from those (docs/levels.md gives the formula).
 #pragma once
 
 #include <iosfwd>
@@ -22,7 +23,14 @@ struct LevelCheckRow {
     float ropeUsed = 0.0f, maxRope = 0.0f;
     float clearance = -1.0f;  // world units; < 0 when the level has no obstacle
     int plans = 0;
+    int fruits = 0;
+    float plannedRope = 0.0f;  // the first plan's taut rope where its winding begins
+    float difficulty = 0.0f;
 };
+
+// What the autopilot met on a level, as one number: time, walking per fruit, how close the rope came
+// to a danger, how little rope was to spare and how often the plan had to change.
+float LevelDifficulty(const LevelCheckRow& row);
 
 // Plays every level of the set; returns the rows in id order, or false with `problems` when the
 // set does not load.

@@ -53,8 +53,11 @@ std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     }
     for (int i = 0; i < 10; ++i) {
         const auto type = static_cast<ObstacleType>(i % kObstacleTypeCount);
-        level.obstacles.push_back(
-            {type, {-11.0f + 2.5f * static_cast<float>(i), 0, 15.0f}, {0, 180, 0}, 1.0f});
+        ObstaclePlacementData o;
+        o.type = type;
+        o.position = {-11.0f + 2.5f * static_cast<float>(i), 0, 15.0f};
+        o.rotation = {0, 180, 0};
+        level.obstacles.push_back(o);
     }
     return std::make_shared<std::vector<LevelData>>(std::vector<LevelData>{level});
 }

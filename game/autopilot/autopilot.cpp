@@ -102,6 +102,7 @@ bool Autopilot::StartLevel(LevelController& level) {
     lastPosition_ = snapshot_.player;
     Plan();
     stats_.plannedClearance = route_.clearance;
+    stats_.plannedRope = route_.ropeAtWind;
     stats_.firstPlanValid = route_.valid;
     planned_ = true;
     return true;

@@ -42,6 +42,7 @@ struct AutopilotLevelStats {
     float seconds = 0.0f;           // game time steered, from the first move to the level's end
     float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
     float plannedClearance = 0.0f;  // what the first plan expected
+    float plannedRope = 0.0f;       // the taut rope's length where the first plan begins to wind
     int plans = 0;                  // the first plan and every re-plan
     int otherPlans = 0;             // re-plans that passed over the best plan because it had stuck
     float stuckSeconds = 0.0f;      // game time with no headway (stalled, or wound tight with no squeeze)

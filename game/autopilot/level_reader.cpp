@@ -18,6 +18,7 @@
 #include "game/core/text_resources.h"
 #include "game/elements/fruit.h"
 #include "game/elements/obstacle.h"
+#include "game/elements/obstacle_route.h"
 #include "game/elements/spin_obj.h"
 #include "game/player/player_controller.h"
 
@@ -178,6 +179,7 @@ void ReadObstacle(const Obstacle& obstacle, int index, LevelSnapshot& out) {
         float radius;
     };
     std::vector<Disc> discs;
+    const size_t firstZone = out.zones.size();
     for (size_t i = 0; i < colliders.size(); ++i) {
         const Collider* c = colliders[i];
         if (!c->gameObject()->activeInHierarchy() || !c->enabled()) continue;
@@ -216,6 +218,19 @@ void ReadObstacle(const Obstacle& obstacle, int index, LevelSnapshot& out) {
         AddZone(out, index, reach != nullptr || spin != nullptr, std::move(flat), s.radius);
     }
     for (const Disc& d : discs) AddZone(out, index, true, {d.pivot}, d.radius);
+    // A moving obstacle is dangerous all along its route: each zone carried to every point of it.
+    if (const ObstacleRoute* route = root.GetComponent<ObstacleRoute>(); route && route->points().size() > 1) {
+        const Vector2 from = Flat(rt->position());
+        for (size_t z = firstZone; z < out.zones.size(); ++z) {
+            DangerZone& zone = out.zones[z];
+            std::vector<Vector2> swept;
+            swept.reserve(zone.zone.hull.size() * route->points().size());
+            for (const Vector3& p : route->points())
+                for (const Vector2& h : zone.zone.hull) swept.push_back(h - from + Flat(p));
+            zone.zone.SetPoints(std::move(swept));
+            zone.moving = true;
+        }
+    }
 }
 
 FruitInfo ReadFruit(const Fruit& fruit, float ropeRadius) {

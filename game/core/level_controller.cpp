@@ -12,6 +12,7 @@
 #include "game/elements/elements_manager.h"
 #include "game/elements/fruit.h"
 #include "game/elements/obstacle.h"
+#include "game/elements/obstacle_route.h"
 #include "game/player/player_controller.h"
 #include "game/ui/camera_controller.h"
 #include "game/utils/coroutine_utils.h"
@@ -48,9 +49,18 @@ void LevelController::InitLevelObstacles() {
     ElementsManager* elements = ElementsManager::instance();
     for (const ObstacleElementConfig& c : obstacleElementsConfigs) {
         Obstacle* obstacle = elements ? elements->RequestObstacleFromPool(c.obstacleType, nullptr) : nullptr;
-        if (obstacle)
-            obstacle->InitObstacle(c.obstaclePosition, c.obstacleRotation, c.scaleMultiplier, this,
-                                   c.obstacleType);
+        if (!obstacle) continue;
+        obstacle->InitObstacle(c.obstaclePosition, c.obstacleRotation, c.scaleMultiplier, this, c.obstacleType);
+        // A pooled obstacle may have moved in an earlier level: its route is set anew either way.
+        ObstacleRoute* route = obstacle->gameObject()->GetComponent<ObstacleRoute>();
+        if (c.route.empty()) {
+            if (route) route->Clear();
+            continue;
+        }
+        if (!route) route = obstacle->gameObject()->AddComponent<ObstacleRoute>();
+        std::vector<Vector3> points{c.obstaclePosition};
+        points.insert(points.end(), c.route.begin(), c.route.end());
+        route->Begin(std::move(points), c.routeSpeed);
     }
 }
 

@@ -78,14 +78,15 @@ struct Element {
     FloorCircle circle;
     std::string path;  // "fruits[2]"
     bool fruit = true;
+    float x = 0.0f, z = 0.0f;  // the placement's own position (a footprint may lie ahead of it)
 };
 
 // Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
 template <typename Kind, typename Placement>
 bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, const char* kindWhat,
                    const std::string_view* names, int nameCount, bool (*parse)(std::string_view, Kind&),
-                   Placement& out) {
-    if (!r.Object(v, path, {"type", "position", "rotation", "scale"})) return false;
+                   std::initializer_list<std::string_view> fields, Placement& out) {
+    if (!r.Object(v, path, fields)) return false;
     bool ok = true;
     const std::string expected = std::string(kindWhat) + " (" + KindList(names, nameCount) + ")";
     if (const json* type = r.Field(v, path, "type", true, expected)) {
@@ -163,8 +164,16 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
                 r.Problem("player.position", "a start inside player.bounds (" + BoundsText(b) + ")",
                           "x " + Short(p.x) + ", z " + Short(p.z));
         }
+        // A fruit the character cannot walk all the way round is a real fault; an obstacle only has to
+        // stand on the floor: a flamethrower at the edge may reach past it.
         for (const Element& e : elements) {
             const FloorCircle& c = e.circle;
+            if (!e.fruit) {
+                if (e.x < b[0] || e.x > b[1] || e.z < b[4] || e.z > b[5])
+                    r.Problem(e.path + ".position", "a position inside player.bounds (" + BoundsText(b) + ")",
+                              "x " + Short(e.x) + ", z " + Short(e.z));
+                continue;
+            }
             if (c.x - c.radius < b[0] || c.x + c.radius > b[1] || c.z - c.radius < b[4] ||
                 c.z + c.radius > b[5])
                 r.Problem(e.path + ".position",
@@ -282,6 +291,72 @@ void ReadArrow(LevelFileReader& r, const json& v, const std::string& path, bool 
     } else if (trigger) {
         out.trigger.emplace();
         ReadTrigger(r, *trigger, triggerAt, level, boundsOk, *out.trigger);
+    }
+}
+
+// A moving obstacle's route: the points it walks through from its own position, and its speed.
+void ReadRoute(LevelFileReader& r, const json& v, const std::string& path, ObstaclePlacementData& out) {
+    if (!r.Object(v, path, {"points", "speed"})) return;
+    const std::string expected = "an array of 1 to " + std::to_string(kMaxRoutePoints) + " points";
+    if (const json* points = r.Field(v, path, "points", true, expected)) {
+        if (!points->is_array() || points->empty() || points->size() > kMaxRoutePoints) {
+            r.Problem(LevelFileReader::Join(path, "points"), expected, LevelFileReader::Describe(*points));
+        } else {
+            for (size_t i = 0; i < points->size(); ++i) {
+                Vector3 p;
+                if (r.VectorValue((*points)[i], LevelFileReader::Index(path + ".points", i), p))
+                    out.route.push_back(p);
+            }
+        }
+    }
+    if (v.contains("speed")) r.Number(v, path, "speed", false, 0.1f, 10.0f, out.routeSpeed);
+}
+
+// Free floor between a circle and a circle of `radius` swept from a to b (negative when they meet).
+float SweptClearance(const FloorCircle& c, float ax, float az, float bx, float bz, float radius) {
+    const float dx = bx - ax, dz = bz - az, len2 = dx * dx + dz * dz;
+    const float t = len2 > 0.0f ? std::clamp(((c.x - ax) * dx + (c.z - az) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(c.x - (ax + t * dx), c.z - (az + t * dz)) - radius - c.radius;
+}
+
+// A moving obstacle stands on the floor all along its route and never runs into a fruit or the
+// character's start: its footprint, carried along every leg, keeps clear of theirs.
+void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, const std::vector<bool>& fruitOk) {
+    const std::array<float, 6>& b = level.bounds;
+    for (size_t i = 0; i < level.obstacles.size(); ++i) {
+        const ObstaclePlacementData& o = level.obstacles[i];
+        if (o.route.empty()) continue;
+        const std::string path = LevelFileReader::Index("obstacles", i) + ".route";
+        for (size_t k = 0; k < o.route.size(); ++k) {
+            const Vector3 p = o.route[k];
+            if (p.x < b[0] || p.x > b[1] || p.z < b[4] || p.z > b[5])
+                r.Problem(LevelFileReader::Index(path + ".points", k),
+                          "a point inside player.bounds (" + BoundsText(b) + ")",
+                          "x " + Short(p.x) + ", z " + Short(p.z));
+        }
+        // The footprint's offset from the obstacle's origin stays the same as it moves.
+        const FloorCircle at = PlacedFootprint(o);
+        const float ox = at.x - o.position.x, oz = at.z - o.position.z;
+        auto nearest = [&](const FloorCircle& c) {
+            float best = std::numeric_limits<float>::infinity();
+            Vector3 from = o.position;
+            for (const Vector3& to : o.route) {
+                best = std::min(best, SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
+                from = to;
+            }
+            return best;
+        };
+        for (size_t f = 0; f < level.fruits.size(); ++f) {
+            if (!fruitOk[f]) continue;
+            const FloorCircle fruit = PlacedFootprint(level.fruits[f]);
+            if (nearest(fruit) < 0.0f)
+                r.Problem(path, "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
+                              LevelFileReader::Index("fruits", f),
+                          "it runs into it");
+        }
+        if (playerOk &&
+            nearest({level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius}) < 0.0f)
+            r.Problem(path, "a route whose footprint keeps clear of the character's start", "it runs into it");
     }
 }
 
@@ -486,17 +561,25 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         for (size_t i = 0; i < fruits->size(); ++i) {
             const std::string path = LevelFileReader::Index("fruits", i);
             fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
-                                       kFruitTypeCount, &TryParseFruitType, out.fruits[i]);
-            if (fruitOk[i]) elements.push_back({PlacedFootprint(out.fruits[i]), path, true});
+                                       kFruitTypeCount, &TryParseFruitType,
+                                       {"type", "position", "rotation", "scale"}, out.fruits[i]);
+            if (fruitOk[i])
+                elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
+                                    out.fruits[i].position.z});
         }
     }
     if (const json* obstacles = array("obstacles", false)) {
         out.obstacles.resize(obstacles->size());
         for (size_t i = 0; i < obstacles->size(); ++i) {
             const std::string path = LevelFileReader::Index("obstacles", i);
-            if (ReadPlacement(r, (*obstacles)[i], path, "an obstacle kind", kObstacleTypeNames.data(),
-                              kObstacleTypeCount, &TryParseObstacleType, out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false});
+            const json& o = (*obstacles)[i];
+            if (ReadPlacement(r, o, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
+                              &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
+                              out.obstacles[i]))
+                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false, out.obstacles[i].position.x,
+                                    out.obstacles[i].position.z});
+            if (o.is_object() && o.contains("route"))
+                ReadRoute(r, o["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
         }
     }
 
@@ -504,6 +587,7 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         ReadTutorial(r, *tutorial, out, boundsOk, elements);
 
     CheckLayout(r, out, boundsOk, playerOk, elements, fruitOk);
+    if (boundsOk) CheckRoutes(r, out, playerOk, fruitOk);
     r.Finish();
     return r.problemCount() == 0;
 }

@@ -25,6 +25,9 @@ inline constexpr std::uintmax_t kMaxDataFileBytes = 1024 * 1024;
 // Problems listed per file; the rest are counted in one last line.
 inline constexpr int kMaxProblemsPerFile = 100;
 
+inline constexpr size_t kMaxRoutePoints = 8;
+inline constexpr float kDefaultRouteSpeed = 1.5f;
+
 struct PlacementData {
     Vector3 position;  // world units
     Vector3 rotation;  // Euler degrees
@@ -42,6 +45,10 @@ struct ObstaclePlacementData {
     Vector3 position;
     Vector3 rotation;
     float scale = 1.0f;
+    // A moving obstacle walks from `position` through these points and back again, for ever, at
+    // `routeSpeed` units a second; none: it stands still.
+    std::vector<Vector3> route;
+    float routeSpeed = kDefaultRouteSpeed;
 };
 
 // A level's tutorial guides. The step arrows' kinds are named as the game's arrow types are (the

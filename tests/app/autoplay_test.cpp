@@ -248,5 +248,36 @@ TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
     EXPECT_EQ(RunLevelCheck(o, out2, err2), 0) << out2.str() << err2.str();
 }
 
+TEST(LevelDifficultyTest, RisesWithWhatTheAutopilotMet) {
+    LevelCheckRow easy;
+    easy.seconds = 10;
+    easy.path = 24;
+    easy.fruits = 1;
+    easy.maxRope = 13;
+    easy.plannedRope = 13;
+    const float base = LevelDifficulty(easy);
+    EXPECT_NEAR(base, 1.0f + 1.2f, 1e-4f);  // time and walking only: no danger, no rope past the cap
+    struct Case {
+        const char* what;
+        void (*change)(LevelCheckRow&);
+        float added;
+    } cases[] = {
+        {"ten seconds more", [](LevelCheckRow& r) { r.seconds += 10; }, 1.0f},
+        {"twice the walk per fruit", [](LevelCheckRow& r) { r.path *= 2; }, 1.2f},
+        {"a second fruit on the same walk", [](LevelCheckRow& r) { r.fruits = 2; }, -0.6f},
+        {"a danger far from the rope", [](LevelCheckRow& r) { r.clearance = 2.0f; }, 0.0f},
+        {"a danger 0.75 from the rope", [](LevelCheckRow& r) { r.clearance = 0.75f; }, 1.5f},
+        {"the rope touching a danger zone", [](LevelCheckRow& r) { r.clearance = 0.0f; }, 3.0f},
+        {"the plan's rope 1.3x its cap", [](LevelCheckRow& r) { r.plannedRope = 13 * 1.3f; }, 1.0f},
+        {"the plan's rope at the strain floor", [](LevelCheckRow& r) { r.plannedRope = 13 * 1.7f; }, 2.0f},
+        {"two re-plans", [](LevelCheckRow& r) { r.plans = 3; }, 1.0f},
+    };
+    for (const Case& c : cases) {
+        LevelCheckRow r = easy;
+        c.change(r);
+        EXPECT_NEAR(LevelDifficulty(r) - base, c.added, 1e-3f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace pulpline

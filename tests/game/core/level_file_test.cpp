@@ -128,6 +128,17 @@ TEST(LevelFileTest, AValidLevelReadsWithTheDefaultsOfWhatItLeavesOut) {
     json flame = BaseLevel();
     flame["obstacles"][0] = {{"type", "Flamethrower"}, {"position", {-2, 0, -1}}, {"rotation", {0, 180, 0}}};
     EXPECT_EQ(Parse(flame.dump()), std::vector<std::string>{});
+    // A moving bomb: its route after its own position, the speed left at its default.
+    json moving = BaseLevel();
+    moving["obstacles"][0]["route"] = {{"points", {{-3, 0, 4.5}, {3, 0, 4.5}}}};
+    LevelData movingLevel;
+    ASSERT_EQ(Parse(moving.dump(), &movingLevel), std::vector<std::string>{});
+    ASSERT_EQ(movingLevel.obstacles[0].route.size(), 2u);
+    EXPECT_EQ(movingLevel.obstacles[0].route[1], (Vector3{3, 0, 4.5f}));
+    EXPECT_FLOAT_EQ(movingLevel.obstacles[0].routeSpeed, kDefaultRouteSpeed);
+    // Standing at the edge of the floor, its flame reaching past it, is a valid place for it.
+    flame["obstacles"][0] = {{"type", "Flamethrower"}, {"position", {-3.9, 0, 5.9}}, {"rotation", {0, 0, 0}}};
+    EXPECT_EQ(Parse(flame.dump()), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(level.fireworks[1].position.x, 3.0f);
     EXPECT_FLOAT_EQ(level.fireworks[1].rotation.x, -90.0f);
 }
@@ -254,10 +265,35 @@ std::vector<BadLevel> BadLevels() {
           "6), found x -4.49 to -2.51, z 1.01 to 2.99"}},
         {"ObstacleOutsideTheBounds",
          [](json& l) {
-             l["obstacles"][0]["position"] = {0, 0, 5.8};
+             l["obstacles"][0]["position"] = {0, 0, 6.2};
          },
-         {"obstacles[0].position: expected its footprint (radius 0.44) inside player.bounds (x -4 to 4, z -6 "
-          "to 6), found x -0.44 to 0.44, z 5.36 to 6.24"}},
+         {"obstacles[0].position: expected a position inside player.bounds (x -4 to 4, z -6 to 6), found x 0, "
+          "z 6.2"}},
+        {"RouteIntoAFruit",
+         [](json& l) { l["obstacles"][0]["route"] = {{"points", {{-2, 0, 3.2}}}}; },
+         {"obstacles[0].route: expected a route whose footprint (radius 0.44) keeps clear of fruits[0], found it "
+          "runs into it"}},
+        {"RouteIntoTheStart",
+         [](json& l) { l["obstacles"][0]["route"] = {{"points", {{0, 0, 0}, {0, 0, -3.2}}}}; },
+         {"obstacles[0].route: expected a route whose footprint keeps clear of the character's start, found it "
+          "runs into it"}},
+        {"RouteOffTheFloor",
+         [](json& l) { l["obstacles"][0]["route"] = {{"points", {{5, 0, 4.5}}}, {"speed", 2}}; },
+         {"obstacles[0].route.points[0]: expected a point inside player.bounds (x -4 to 4, z -6 to 6), found x 5, "
+          "z 4.5"}},
+        {"RouteWithoutPointsOrSpeed",
+         [](json& l) { l["obstacles"][0]["route"] = {{"speed", 0}}; },
+         {"obstacles[0].route.points: expected an array of 1 to 8 points, found nothing",
+          "obstacles[0].route.speed: expected a number from 0.1 to 10, found 0"}},
+        {"RouteOfNinePoints",
+         [](json& l) {
+             l["obstacles"][0]["route"] = {{"points", json::array()}};
+             for (int i = 0; i < 9; ++i) l["obstacles"][0]["route"]["points"].push_back({0, 0, 4.5});
+         },
+         {"obstacles[0].route.points: expected an array of 1 to 8 points, found an array of 9 items"}},
+        {"RouteOnAFruit",
+         [](json& l) { l["fruits"][0]["route"] = {{"points", {{0, 0, 0}}}}; },
+         {"fruits[0].route: expected one of the fields type, position, rotation, scale, found an unknown field"}},
         {"PlayerOutsideTheBounds",
          [](json& l) {
              l["player"]["position"] = {0, 0, -7};

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/math/mathf.h"
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
@@ -205,15 +207,20 @@ TEST(ShippedLevelsTest, TheFormatPagesExamplesAreValid) {
             block += line + "\n";
         }
     }
-    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks.size(), 5u);
     std::vector<std::string> errors;
     LevelData level;
     EXPECT_TRUE(ParseLevel(blocks[0], "example 1", level, errors));
     EXPECT_TRUE(ParseLevel(blocks[1], "example 2", level, errors));
-    EXPECT_TRUE(ParseLevel(blocks[2], "tutorial example", level, errors));
+    // The moving obstacle, as one more obstacle of the first example.
+    nlohmann::json withMover = nlohmann::json::parse(blocks[0]);
+    withMover["obstacles"] = nlohmann::json::array({nlohmann::json::parse(blocks[2])});
+    EXPECT_TRUE(ParseLevel(withMover.dump(), "moving obstacle example", level, errors));
+    EXPECT_FALSE(level.obstacles.empty() || level.obstacles[0].route.empty());
+    EXPECT_TRUE(ParseLevel(blocks[3], "tutorial example", level, errors));
     EXPECT_TRUE(level.tutorial.has_value());
     std::vector<ThemeData> themes;
-    EXPECT_TRUE(ParseThemes(blocks[3], "themes example", themes, errors));
+    EXPECT_TRUE(ParseThemes(blocks[4], "themes example", themes, errors));
     ASSERT_EQ(themes.size(), 2u);
     EXPECT_TRUE(themes[1].decorations.tree);
     EXPECT_EQ(errors, std::vector<std::string>{});
