@@ -7,7 +7,11 @@
 //   - a TautRope follows the real walk, so the autopilot knows which fruits the rope holds;
 //   - the steering follows the route at full joystick, and plans again from where it stands when the
 //     plan fails: the character makes no headway before the last wrap, the fruit it winds onto has
-//     burst while others are left, or winding takes up no rope and squeezes nothing.
+//     burst while others are left, or winding takes up no rope and squeezes nothing;
+//   - a plan that keeps failing so with no fruit squeezing, or that squeezes nothing for long while it
+//     should (winding, or the rope at its cap), gives way to the planner's next plan; with none left
+//     it gives the level up by walking the rope into the nearest danger, so an attempt ends lost
+//     rather than circling. A retry of a lost level starts from another plan (one further per loss).
 // After a level ends it presses the finished panel's button (the next level), the game-over panel's
 // (the same level again) or the gift pop-up's, so a run plays level after level.
 #pragma once
