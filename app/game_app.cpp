@@ -19,6 +19,7 @@
 #include "engine/analytics/json_lines_transport.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/recording_audio_backend.h"
+#include "engine/log/escaped.h"
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
@@ -90,6 +91,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     // A replay takes its start, seed and screen from the recording, and refuses one made elsewhere.
     InputRecord replay;
     const bool replaying = !o.replayFile.empty();
+    const std::string replayName = Escaped(o.replayFile);
     if (replaying) {
         std::string error;
         if (!ReadInputRecordFile(o.replayFile, replay, error)) {
@@ -97,19 +99,38 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             return 2;
         }
         if (replay.levelSet != levelSet) {
-            std::cerr << "pulpline: " << o.replayFile << ": recorded on another level set than this run's\n";
+            std::cerr << "pulpline: " << replayName << ": recorded on another level set than this run's\n";
+            return 2;
+        }
+        // The digest may match by chance; a start the set does not hold would play nothing at all.
+        if (replay.levelId >= static_cast<int>(levels->size())) {
+            std::cerr << "pulpline: " << replayName << ": starts on level id " << replay.levelId
+                      << ", which this level set does not hold (ids 0 to " << levels->size() - 1 << ")\n";
             return 2;
         }
         if (o.seedGiven && o.seed != replay.seed) {
-            std::cerr << "pulpline: " << o.replayFile << ": recorded with --seed " << replay.seed << ", not "
+            std::cerr << "pulpline: " << replayName << ": recorded with --seed " << replay.seed << ", not "
                       << o.seed << "\n";
             return 2;
         }
         if (o.screenGiven && (o.screenWidth != replay.screenWidth || o.screenHeight != replay.screenHeight)) {
-            std::cerr << "pulpline: " << o.replayFile << ": recorded on a " << replay.screenWidth << "x"
+            std::cerr << "pulpline: " << replayName << ": recorded on a " << replay.screenWidth << "x"
                       << replay.screenHeight << " screen\n";
             return 2;
         }
+    }
+
+    // Every file the run reads is read and checked before the data directory, its lock or the saved
+    // progress are touched: a refused run leaves them as they were.
+    ScriptedInput script;
+    if (!o.inputScript.empty()) {
+        std::vector<ScriptedEvent> events;
+        std::string error;
+        if (!ReadInputScriptFile(o.inputScript, events, error)) {
+            std::cerr << "pulpline: " << error << "\n";
+            return 2;
+        }
+        script = ScriptedInput(std::move(events));
     }
 
     // A replay touches no saved progress or analytics unless it is given a data directory.
@@ -122,7 +143,8 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     std::error_code ec;
     if (onDisk) std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        std::cerr << "pulpline: cannot use data directory " << dataDir << ": " << ec.message() << "\n";
+        std::cerr << "pulpline: cannot use data directory " << Escaped(dataDir) << ": " << ec.message()
+                  << "\n";
         return 1;
     }
 
@@ -144,34 +166,12 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     }
     Prefs& prefs = rt.prefs();
     if (replaying) {
-        prefs.SetInt(TextResources::KEY_GAME_LEVEL_ID, replay.levelId);
-        prefs.SetInt(TextResources::KEY_GAME_LEVEL, replay.levelNumber);
-        prefs.SetInt(TextResources::KEY_GIFT_PROGRESS, replay.giftProgress);
+        prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, replay.levelId},
+                       {TextResources::KEY_GAME_LEVEL, replay.levelNumber},
+                       {TextResources::KEY_GIFT_PROGRESS, replay.giftProgress}});
     }
 
-    ScriptedInput script;
-    if (!o.inputScript.empty()) {
-        // A folder opens as a stream and reads as nothing; refuse it rather than run an empty script.
-        if (std::filesystem::is_directory(o.inputScript, ec)) {
-            std::cerr << "pulpline: input script " << o.inputScript << " is a folder, not a file\n";
-            return 2;
-        }
-        std::ifstream in(o.inputScript);
-        if (!in) {
-            std::cerr << "pulpline: cannot read input script " << o.inputScript << "\n";
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<ScriptedEvent> events;
-        std::string error;
-        if (!ScriptedInput::Parse(text.str(), events, error)) {
-            std::cerr << "pulpline: " << o.inputScript << ": " << error << "\n";
-            return 2;
-        }
-        script = ScriptedInput(std::move(events));
-        rt.SetInputSource(&script);
-    }
+    if (!o.inputScript.empty()) rt.SetInputSource(&script);
     Autopilot autopilot;
     if (o.autoplay) rt.SetInputSource(&autopilot);
     ReplayInput replayer(replay);
@@ -196,11 +196,12 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     Audio& audio = rt.Service<Audio>();
     RecordingAudioBackend* recording = nullptr;
     if (o.headless) {
+        // Opened once the data folder exists: it may be where the sound goes too.
         if (!o.audioOut.empty()) {
             auto backend = std::make_unique<RecordingAudioBackend>();
             std::string error;
             if (!backend->WriteWav(o.audioOut, error)) {
-                std::cerr << "pulpline: " << error << "\n";
+                std::cerr << "pulpline: " << Escaped(error) << "\n";
                 return 2;
             }
             recording = backend.get();
@@ -233,7 +234,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         if (o.autoplay && !limited) frames = kAutoplayMaxFrames;
         if (replaying) {
             if (limited && frames > replay.frames)
-                std::cerr << "pulpline: " << o.replayFile << " holds " << replay.frames
+                std::cerr << "pulpline: " << replayName << " holds " << replay.frames
                           << " frames; the replay stops there\n";
             frames = limited ? std::min(frames, replay.frames) : replay.frames;
         }
@@ -266,7 +267,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     if (!rt.quitRequested()) rt.Quit();
     audio.Update();
     if (recording && !recording->FinishWav()) {
-        std::cerr << "pulpline: cannot finish " << o.audioOut << "\n";
+        std::cerr << "pulpline: cannot finish " << Escaped(o.audioOut) << "\n";
         code = code ? code : 1;
     }
     // The device stops before the runtime's services go.

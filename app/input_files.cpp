@@ -7,6 +7,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/log/escaped.h"
+#include "game/core/level_file_reader.h"
+
 namespace pulpline {
 
 namespace {
@@ -40,27 +43,33 @@ class Fnv {
 
 }  // namespace
 
-bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = file + ": no such recording (not a file)";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxRecordFileBytes) {
-        error = file + ": " + (ec ? "cannot be read" : "larger than 256 MiB, refused unread");
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = file + ": cannot be read";
+bool ReadInputScriptFile(const std::string& file, std::vector<ScriptedEvent>& out, std::string& error) {
+    const std::string label = "input script " + Escaped(file);
+    std::string text;
+    std::vector<std::string> problems;
+    if (!ReadDataFile(file, label, text, problems, kMaxInputScriptBytes)) {
+        error = problems.front();
         return false;
     }
     std::string why;
-    if (!ParseInputRecord(text.str(), out, why)) {
-        error = file + ": " + why;
+    if (!ScriptedInput::Parse(text, out, why)) {
+        error = label + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error) {
+    const std::string label = "recording " + Escaped(file);
+    std::string text;
+    std::vector<std::string> problems;
+    if (!ReadDataFile(file, label, text, problems, kMaxRecordFileBytes)) {
+        error = problems.front();
+        return false;
+    }
+    std::string why;
+    if (!ParseInputRecord(text, out, why)) {
+        error = label + ": " + why;
         return false;
     }
     return true;
@@ -73,7 +82,7 @@ bool WriteInputRecordFile(const std::string& file, const InputRecord& record, st
         out << FormatInputRecord(record);
         out.flush();
         if (!out) {
-            error = "cannot write the recording " + file;
+            error = "cannot write the recording " + Escaped(file);
             std::remove(temporary.c_str());
             return false;
         }
@@ -81,7 +90,7 @@ bool WriteInputRecordFile(const std::string& file, const InputRecord& record, st
     std::error_code ec;
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        error = "cannot write the recording " + file + ": " + ec.message();
+        error = "cannot write the recording " + Escaped(file) + ": " + ec.message();
         std::remove(temporary.c_str());
         return false;
     }

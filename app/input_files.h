@@ -1,5 +1,7 @@
-// The runner's side of recordings: reading and writing an input record's file, and the digest that
-// ties a recording to the level set it was made on.
+// The runner's side of the input files: reading an input script, reading and writing an input
+// record's file, and the digest that ties a recording to the level set it was made on. Both are read
+// as every file from outside is (regular files only, bounded), and error messages show their names
+// escaped.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +9,17 @@
 #include <vector>
 
 #include "backend/headless/input_record.h"
+#include "backend/headless/scripted_input.h"
 #include "game/core/level_file.h"
 
 namespace pulpline {
 
-// Larger recordings are refused unread.
+// Larger recordings and input scripts are refused unread.
 inline constexpr std::uintmax_t kMaxRecordFileBytes = 256u * 1024u * 1024u;
+inline constexpr std::uintmax_t kMaxInputScriptBytes = 16u * 1024u * 1024u;
 
+// False with a message naming the file when it cannot be read or is not a valid script.
+bool ReadInputScriptFile(const std::string& file, std::vector<ScriptedEvent>& out, std::string& error);
 // False with a message naming the file when it cannot be read or is not a valid recording.
 bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error);
 // Written whole to a temporary file beside it, then renamed, so a run cut short leaves no half file.

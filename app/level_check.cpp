@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "engine/log/escaped.h"
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
@@ -110,7 +111,7 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         << "|---:|---|---|---:|---:|---:|---:|---:|---:|\n";
     int failed = 0;
     for (const LevelCheckRow& r : rows) {
-        out << "| " << r.id << " | " << r.name << " | "
+        out << "| " << r.id << " | " << Escaped(r.name) << " | "
             << (r.won     ? "yes"
                 : r.ended ? "no (lost)"
                           : "no (unfinished)")
@@ -129,7 +130,8 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
                 << Fixed(rows[i - 2].difficulty, 1) << ")\n";
     for (const LevelCheckRow& r : rows)
         if (!r.won)
-            err << "pulpline: level " << r.id << " (\"" << r.name << "\") was not won on its first try: "
+            err << "pulpline: level " << r.id << " (\"" << Escaped(r.name)
+                << "\") was not won on its first try: "
                 << (r.ended ? "the rope was cut" : "no win within 180 s of play") << "\n";
     if (failed) return 1;
     err << "pulpline: all " << rows.size() << " levels won on their first try\n";

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/log/escaped.h"
+
 namespace pulpline {
 
 namespace {
@@ -23,7 +25,7 @@ void LevelLog::Update(const LevelHistory& history) {
         const LevelRecord& r = records[printed_++];
         std::string name;
         for (const LevelData& l : levels_)
-            if (l.id == r.id) name = l.name;
+            if (l.id == r.id) name = Escaped(l.name);
         out_ << "level " << r.number << " (id " << r.id << ", \"" << name
              << "\"): " << (*r.won ? "won in " : "lost after ") << Seconds(r.seconds) << " s, " << r.squeezed
              << "/" << r.fruits << " fruits burst" << std::endl;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backend/headless/input_record.h"
+#include "engine/log/escaped.h"
+
 namespace pulpline {
 
 const char* UsageLine() {
@@ -73,7 +76,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
             if (i + 1 >= args.size()) {
-                error = a + " needs a value";
+                error = Escaped(a) + " needs a value";
                 return false;
             }
             v = args[++i];
@@ -93,7 +96,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             // The run length becomes a frame count, which must stay countable.
             if (!ParseNumber(v, s) || s < 0 || s > kMaxSeconds) {
-                error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + v + "\"";
+                error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + Escaped(v) + "\"";
                 return false;
             }
             o.seconds = s;
@@ -101,7 +104,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             long long n = 0;
             if (!value(v)) return false;
             if (!ParseInt(v, n) || n < 0 || n > 100000000) {
-                error = "--frames takes a whole number >= 0, not \"" + v + "\"";
+                error = "--frames takes a whole number >= 0, not \"" + Escaped(v) + "\"";
                 return false;
             }
             o.frames = static_cast<int>(n);
@@ -109,7 +112,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             long long n = 0;
             if (!value(v)) return false;
             if (!ParseInt(v, n) || n < 0) {
-                error = "--seed takes a whole number >= 0, not \"" + v + "\"";
+                error = "--seed takes a whole number >= 0, not \"" + Escaped(v) + "\"";
                 return false;
             }
             o.seed = static_cast<uint64_t>(n);
@@ -125,7 +128,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             int w = 0, h = 0;
             if (!ParseSize(v, w, h)) {
-                error = a + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + v + "\"";
+                error =
+                    Escaped(a) + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + Escaped(v) + "\"";
                 return false;
             }
             if (a == "--screen") {
@@ -174,7 +178,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             // The folder is optional: the next word, unless it is another flag.
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
         } else {
-            error = "unknown flag \"" + a + "\"";
+            error = "unknown flag \"" + Escaped(a) + "\"";
             return false;
         }
     }
@@ -204,6 +208,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.seconds && o.frames) {
         error = "give either --seconds or --frames, not both";
+        return false;
+    }
+    // Nothing would play back a longer recording.
+    if (!o.recordFile.empty() && HeadlessFrames(o) > kMaxRecordFrames) {
+        error = "--record takes runs of at most " + std::to_string(kMaxRecordFrames) +
+                " frames (a day of play); ask for fewer with --frames or --seconds";
         return false;
     }
     return true;

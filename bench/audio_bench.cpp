@@ -30,10 +30,11 @@ class DiscardBackend : public AudioBackend {
 
 void BM_AudioMix(benchmark::State& state) {
     Mixer m;
-    // Every loop up to its cap (12 voices) and four long one-shots, replayed as they end.
+    // Every effect loop up to its cap (12 voices) and four long one-shots, replayed as they end (a
+    // level plays one music loop besides: AudioFrame has it).
     for (int s = 0; s < kSoundCount; ++s) {
         const SoundId id = static_cast<SoundId>(s);
-        if (!m.bank().info(id).loop) continue;
+        if (!m.bank().info(id).loop || m.bank().info(id).music) continue;
         for (int k = 0; k < m.bank().info(id).maxCopies; ++k) m.SetPitch(m.Play(id, 0.7f), 1.1f);
     }
     const SoundId shots[4] = {SoundId::WinFanfare, SoundId::BombBlast, SoundId::FailSting, SoundId::GiftOpen};
@@ -56,13 +57,15 @@ void BM_AudioMix(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioMix)->Name("AudioMix/16voices");
 
-// A headless frame with sound: the frame, a pop, the creak following the strain, and the mix.
+// A headless frame with sound: the frame, a pop, the creak following the strain, the music ducking,
+// and the mix.
 void BM_AudioFrame(benchmark::State& state) {
     Runtime rt;
     Audio& audio = rt.Service<Audio>();
     audio.SetBackend(std::make_unique<DiscardBackend>());
     const SoundHandle creak = audio.Play(SoundId::RopeCreak);
     const SoundHandle ratchet = audio.Play(SoundId::RopePayOut);
+    const SoundHandle music = audio.Play(MusicLoop(0), 0.6f);
     rt.Frame(1.0f / 60.0f);
     audio.Update();
     int frame = 0;
@@ -74,6 +77,7 @@ void BM_AudioFrame(benchmark::State& state) {
         audio.SetVolume(creak, strain);
         audio.SetPitch(creak, 0.8f + 0.4f * strain);
         audio.SetRate(ratchet, 1.0f + strain);
+        audio.SetVolume(music, 0.6f - 0.3f * strain);  // ducked and coming back
         if (frame % 10 == 0) audio.Play(SoundId::BurstPop, 1.0f, 0.8f + strain * 0.4f);
         audio.Update();
         bench::CountAllocations(false);

@@ -135,11 +135,16 @@ void CheckLayout(const LevelData& l) {
     }
     CHECK(gifts == (l.gift ? 1 : 0));
     all = fruits;
-    for (const auto& o : l.obstacles) all.push_back(pulpline::PlacedFootprint(o));
+    for (const auto& o : l.obstacles) {
+        all.push_back(pulpline::PlacedFootprint(o));
+        // An obstacle only stands inside the bounds: a flamethrower at the edge may reach past them.
+        CHECK(o.position.x >= b[0] && o.position.x <= b[1] && o.position.z >= b[4] && o.position.z <= b[5]);
+    }
     for (size_t i = 0; i < all.size(); ++i) {
         const pulpline::FloorCircle& c = all[i];
-        CHECK(c.x - c.radius >= b[0] && c.x + c.radius <= b[1] && c.z - c.radius >= b[4] &&
-              c.z + c.radius <= b[5]);
+        if (i < fruits.size())
+            CHECK(c.x - c.radius >= b[0] && c.x + c.radius <= b[1] && c.z - c.radius >= b[4] &&
+                  c.z + c.radius <= b[5]);
         CHECK(pulpline::Clearance(player, c) >= 0.0f);
         // Every pair with a fruit in it; obstacles may overlap each other.
         for (size_t j = 0; j < std::min(i, fruits.size()); ++j) CHECK(pulpline::Clearance(all[j], c) >= 0.0f);

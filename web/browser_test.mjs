@@ -337,7 +337,11 @@ async function run(browser, url) {
     return [Math.round(b.width * devicePixelRatio), Math.round(b.height * devicePixelRatio)];
   });
   r = await waitForReport(page, (x) => x.browser.canvas[0] === want[0] && x.browser.canvas[1] === want[1], 'the landscape canvas');
-  check(want[1] === LANDSCAPE.height * 3 && want[0] < want[1], `turned sideways, the game keeps a portrait column at full height (${want.join(' x ')})`);
+  check(want[0] === LANDSCAPE.width * 3 && want[1] === LANDSCAPE.height * 3, `turned sideways, the canvas is the whole screen (${want.join(' x ')})`);
+  r = await waitForReport(page, (x) => x.browser.screen[1] === want[1], 'the landscape column');
+  const column = r.browser.screen;
+  check(column[1] === want[1] && column[0] <= Math.floor(want[1] * 0.75) && column[0] < want[0],
+    `turned sideways, the game keeps a portrait column at full height (${column.join(' x ')} of ${want.join(' x ')})`);
   await frames(page, 3);
   await page.setViewport(PHONE);
   r = await waitForReport(page, (x) => x.browser.canvas[0] === 1170 && x.browser.canvas[1] === 2532, 'the portrait canvas');

@@ -46,6 +46,7 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_report() {
                          {"frames", stats.frames},
                          {"totalMs", stats.totalMs},
                          {"canvas", {w, h}},
+                         {"screen", {rt->screenWidth(), rt->screenHeight()}},
                          {"devicePixelRatio", emscripten_get_device_pixel_ratio()}};
     text = report.dump();
     return text.c_str();

@@ -18,10 +18,15 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/portrait_column.h"
 
 namespace pulpline::gl {
 
 using namespace draw_detail;
+
+namespace {
+constexpr float kBarDim = 0.6f;  // how far the bars beside the portrait column are darkened
+}  // namespace
 
 // What must match for two small meshes to share a merged draw: the batch state and every per-instance
 // value but the model matrix and the colour (which moves into the vertices).
@@ -29,7 +34,7 @@ struct DrawListBuilder::MergeKey {
     uint32_t item = 0;
     uint64_t mesh = 0;
     int state = 0;  // texture, double-sided, casts shadows
-    float look[15] = {};
+    float look[16] = {};
 
     bool SameLook(const MergeKey& o) const {
         return state == o.state && std::memcmp(look, o.look, sizeof(look)) == 0;
@@ -63,6 +68,17 @@ int DrawList::drawCallCount() const {
 DrawListBuilder::DrawListBuilder()
     : decalQuad_(Mesh::Plane(1.0f, 1.0f, 1)), particleQuad_(Mesh::Quad(1.0f, 1.0f)) {}
 DrawListBuilder::~DrawListBuilder() = default;
+
+void DrawListBuilder::BuildWindow(Runtime& rt, int frameWidth, int frameHeight, const Font* font,
+                                  DrawList& out) {
+    const ScreenColumn column = PortraitColumn(frameWidth, frameHeight);
+    Build(rt, column.width, column.height, font, out);
+    out.frameWidth = std::max(frameWidth, 1);
+    out.frameHeight = std::max(frameHeight, 1);
+    out.viewX = column.x;
+    out.viewY = column.y;
+    out.bars = Color::Lerp(out.camera.background, Color::black(), kBarDim);
+}
 
 void DrawListBuilder::Build(Runtime& rt, int width, int height, const Font* font, DrawList& out) {
     out.Clear();
@@ -272,6 +288,7 @@ void DrawListBuilder::MergeSmallMeshes(DrawList& out) {
         l[5] = in.misc[0];                      // fill amount
         l[6] = in.misc[2];                      // receives shadows
         l[7] = in.misc[3];                      // unlit
+        l[15] = in.surface[0];                  // tube shading
         if (it.texture != TextureKind::None) {  // the pattern's colour and placement only show with one
             std::memcpy(l + 8, in.pattern, 3 * sizeof(float));
             std::memcpy(l + 11, in.uv, sizeof(in.uv));

@@ -38,6 +38,7 @@ struct Instance {
     float pattern[4];   // "_PatternColor" rgb, metallic
     float uv[4];        // "_BaseMap" offset xy, scale xy times "_PatternScale"
     float misc[4];      // "_FillAmount", blend shape 0 weight 0..1, receives shadows 0/1, unlit 0/1
+    float surface[4];   // "_TubeShading", unused x 3
 };
 
 enum class Pass : uint8_t { Opaque, Decal, Transparent };
@@ -113,7 +114,11 @@ struct FrameLight {
 
 class DrawList {
   public:
-    int width = 1, height = 1;  // framebuffer pixels
+    int width = 1, height = 1;  // the view's pixels: the game's screen, what the 3D view and interface fill
+    // The framebuffer the view lies in, at (viewX, viewY) from its bottom-left corner; the rest of it
+    // is filled with `bars`. Zero frame sizes: the framebuffer is the view.
+    int frameWidth = 0, frameHeight = 0, viewX = 0, viewY = 0;
+    Color bars = Color::black();
     FrameCamera camera;
     FrameLight light;
     std::vector<Instance> instances;
@@ -135,6 +140,9 @@ class DrawListBuilder {
 
     // Builds the frame for a framebuffer of width x height pixels. `font` may be nullptr (no text).
     void Build(Runtime& runtime, int width, int height, const Font* font, DrawList& out);
+    // The frame of a window of frameWidth x frameHeight pixels: the view is the window's portrait
+    // column (portrait_column.h), the bars beside it the scene's background dimmed.
+    void BuildWindow(Runtime& runtime, int frameWidth, int frameHeight, const Font* font, DrawList& out);
 
     static constexpr int kTubeSides = 10;  // around a line's tube
     // Opaque meshes of at most kMergeVertexLimit vertices, drawn by fewer than kMergeBelowInstances

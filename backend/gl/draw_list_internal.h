@@ -41,6 +41,7 @@ inline void FillInstance(Instance& in, const Matrix4x4& model, const Material* m
     const Vector2 o = m->baseMapOffset(), s = m->baseMapScale();
     Put4(in.uv, o.x, o.y, s.x * m->patternScale(), s.y * m->patternScale());
     Put4(in.misc, m->fillAmount(), blendWeight, receiveShadows ? 1.0f : 0.0f, m->unlit ? 1.0f : 0.0f);
+    Put4(in.surface, m->tubeShading(), 0.0f, 0.0f, 0.0f);
 }
 
 inline bool Drawable(const Component* c) { return c && c->isActiveAndEnabled(); }

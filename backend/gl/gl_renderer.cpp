@@ -368,6 +368,7 @@ void GlRenderer::BindInstances(int first, bool full) {
     attr(shaders::kEmission, offsetof(Instance, emission));
     attr(shaders::kPattern, offsetof(Instance, pattern));
     attr(shaders::kUvTransform, offsetof(Instance, uv));
+    attr(shaders::kSurface, offsetof(Instance, surface));
 }
 
 void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {
@@ -445,7 +446,9 @@ void GlRenderer::Render(const DrawList& list, bool present) {
     if (!ready_) return;
     ++frame_;
     drawCalls_ = 0;
-    EnsureTargets(list.width, list.height);
+    const int frameWidth = list.frameWidth > 0 ? list.frameWidth : list.width;
+    const int frameHeight = list.frameHeight > 0 ? list.frameHeight : list.height;
+    EnsureTargets(frameWidth, frameHeight);
 
     Stream(GL_ARRAY_BUFFER, instanceVbo_, list.instances.data(), list.instances.size() * sizeof(Instance),
            instanceCapacity_);
@@ -475,7 +478,16 @@ void GlRenderer::Render(const DrawList& list, bool present) {
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : resolveFbo_);
-    glViewport(0, 0, list.width, list.height);
+    const bool letterboxed = list.width != frameWidth || list.height != frameHeight;
+    if (letterboxed) {
+        glViewport(0, 0, frameWidth, frameHeight);
+        glClearColor(list.bars.r, list.bars.g, list.bars.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Nothing of the view spills onto the bars.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(list.viewX, list.viewY, list.width, list.height);
+    }
+    glViewport(list.viewX, list.viewY, list.width, list.height);
     const Color bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -519,6 +531,7 @@ void GlRenderer::Render(const DrawList& list, bool present) {
     DrawInterface(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);  // blits honour it
     glBindVertexArray(0);
 
     if (msaaFbo_) {

@@ -19,6 +19,7 @@ layout(location = 11) in vec4 iEmission;
 layout(location = 12) in vec4 iPattern;
 layout(location = 13) in vec4 iUv;
 layout(location = 14) in vec4 iMisc;
+layout(location = 15) in vec4 iSurface;
 
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
@@ -34,6 +35,7 @@ out vec4 vPattern;
 out vec4 vMisc;
 out vec4 vShadow;
 flat out vec2 vSeed;
+flat out float vTube;
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -52,6 +54,7 @@ void main() {
     vEmission = iEmission;
     vPattern = iPattern;
     vMisc = iMisc;
+    vTube = clamp(iSurface.x, 0.0, 1.0);
     vShadow = uShadowViewProj * vec4(world.xyz + vNormal * uShadowNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
@@ -71,6 +74,7 @@ in vec4 vPattern;
 in vec4 vMisc;
 in vec4 vShadow;
 flat in vec2 vSeed;
+flat in float vTube;  // 1: a thin cord's shading
 
 uniform int uPattern;
 uniform vec3 uToLight;
@@ -195,9 +199,14 @@ void main() {
         vec3 h = normalize(uToLight + v);
         float power = exp2(3.0 + 8.0 * smoothness);
         float specular = pow(max(dot(n, h), 0.0), power) * 0.65 * smoothness * smoothness * step(0.0, ndl);
+        // A cord lying on the floor: the key light's reflection would only show on stretches running
+        // across it, so its highlight is a broad band along the top, seen from whichever side.
+        vec3 top = normalize(vec3(0.0, 1.0, 0.0) + v * 0.35);
+        specular = mix(specular, pow(max(dot(n, top), 0.0), 24.0) * 0.55, vTube);
         // A soft rim light on edges that face up and away, so round things stand off the floor.
         float edge = 1.0 - max(dot(n, v), 0.0);
-        float rim = pow(edge, 3.0) * 0.22 + smoothstep(0.62, 1.0, edge) * 0.4 * clamp(n.y + 0.6, 0.0, 1.0);
+        float rim = (pow(edge, 3.0) * 0.22 + smoothstep(0.62, 1.0, edge) * 0.4 * clamp(n.y + 0.6, 0.0, 1.0)) *
+                    (1.0 - 0.8 * vTube);
         vec3 specColor = mix(vec3(1.0), base, metallic);
         color = base * (hemi + uLightColor * diffuse * visible * 0.85) * (1.0 - 0.5 * metallic) +
                 specColor * uLightColor * specular * visible + hemi * rim * (1.0 - 0.5 * metallic);

@@ -17,6 +17,7 @@ enum Attribute : unsigned {
     kPattern = 12,
     kUvTransform = 13,
     kMisc = 14,
+    kSurface = 15,
 };
 
 extern const char* const kLitVertex;

@@ -117,11 +117,6 @@ Vector2 WindowInput::ToPixels(Vector2 p) const {
 }
 
 void WindowInput::Sample(InputState& s, int, float) {
-    const Vector2 pixels = ToPixels(cursor_);
-    s.mouseDelta = havePosition_ ? Vector2{pixels.x - lastPixels_.x, pixels.y - lastPixels_.y} : Vector2{};
-    lastPixels_ = pixels;
-    havePosition_ = true;
-
     // A press shorter than a frame is held for this frame and released in the next.
     std::array<bool, 3> held{};
     for (int b = 0; b < 3; ++b) {
@@ -134,6 +129,14 @@ void WindowInput::Sample(InputState& s, int, float) {
         }
         pressedSince_[b] = false;
     }
+    // The game's screen is the window's portrait column.
+    int fw = 0, fh = 0;
+    if (window_) glfwGetFramebufferSize(window_, &fw, &fh);
+    const ScreenColumn column = window_ ? PortraitColumn(fw, fh) : ScreenColumn{};
+    const Vector2 pixels = column_.Map(ToPixels(cursor_), held[0], column);
+    s.mouseDelta = havePosition_ ? Vector2{pixels.x - lastPixels_.x, pixels.y - lastPixels_.y} : Vector2{};
+    lastPixels_ = pixels;
+    havePosition_ = true;
     s.SetPointer(held[0], pixels);
     for (int b = 1; b < 3; ++b) {
         if (held[b] && !s.mouseHeld[b]) s.mouseDown[b] = true;

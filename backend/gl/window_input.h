@@ -1,14 +1,15 @@
 // WindowInput: turns a GLFW window's mouse and keyboard into the engine's InputState, once per frame
 // (an InputSource). Mouse button 0 is the primary pointer; positions are framebuffer pixels with the
-// origin at the bottom-left, whatever the window's DPI. Arrows and WASD give the steering axes; Escape
-// asks the runner to quit. A click that goes down and up between two frames still shows as a press for
-// one frame and a release in the next.
+// origin at the bottom-left, whatever the window's DPI, in the window's portrait column (portrait_column.h).
+// Arrows and WASD give the steering axes; Escape asks the runner to quit. A click that goes down and up
+// between two frames still shows as a press for one frame and a release in the next.
 #pragma once
 
 #include <array>
 
 #include "engine/input/input.h"
 #include "engine/math/vector2.h"
+#include "engine/ui/portrait_column.h"
 
 struct GLFWwindow;
 
@@ -37,6 +38,7 @@ class WindowInput : public InputSource {
     Vector2 cursor_{};  // window coordinates, y down
     Vector2 lastPixels_{};
     bool havePosition_ = false;
+    ColumnPointer column_;
     std::array<bool, 3> held_{}, pressedSince_{}, releaseNext_{};
     float scroll_ = 0.0f;
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{};

@@ -14,6 +14,7 @@
 #include "backend/gl/image_file.h"
 #include "backend/gl/window_input.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/portrait_column.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -79,12 +80,14 @@ struct Session {
 
     Session(Runtime& r, const WindowOptions& o) : rt(r), options(o) {}
 
-    // The screen size the game reads is the framebuffer's, in pixels.
+    // The screen size the game reads is the framebuffer's portrait column, in pixels.
     bool SyncScreenSize() {
         int w = 0, h = 0;
         window.FramebufferSize(w, h);
         if (w <= 0 || h <= 0) return false;  // minimised
-        if (w != rt.screenWidth() || h != rt.screenHeight()) rt.SetScreenSize(w, h);
+        const ScreenColumn column = PortraitColumn(w, h);
+        if (column.width != rt.screenWidth() || column.height != rt.screenHeight())
+            rt.SetScreenSize(column.width, column.height);
         return true;
     }
 
@@ -181,7 +184,7 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
         int w = 0, h = 0;
         s.window.FramebufferSize(w, h);
         if (w <= 0 || h <= 0) return;
-        s.builder.Build(s.rt, w, h, s.font, s.list);
+        s.builder.BuildWindow(s.rt, w, h, s.font, s.list);
         s.renderer.Render(s.list);
     });
     if (options.frames)

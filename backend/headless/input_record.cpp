@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/log/escaped.h"
+
 namespace pulpline {
 
 namespace {
@@ -63,22 +65,6 @@ bool Coordinate(std::string_view s, float& out) {
 
 // The file's own text in an error: cut short, and every byte but printable ASCII as \xhh, so a
 // recording can neither drive the terminal nor flood it.
-std::string Shown(std::string_view s) {
-    constexpr size_t kMaxShown = 40;
-    std::string out;
-    for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        }
-    }
-    return s.size() > kMaxShown ? out + "..." : out;
-}
-
 std::string Number(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
@@ -146,7 +132,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
                             {"seed", 1, "seed N (a whole number >= 0)"},
                             {"screen", 2, "screen WIDTH HEIGHT (16 to 16384 pixels)"},
                             {"levels", 1, "levels DIGEST (16 hex digits)"},
-                            {"frames", 1, "frames N (0 to 100000000)"}};
+                            {"frames", 1, "frames N (0 to 5184000, a day at 60 frames a second)"}};
+    static_assert(kMaxRecordFrames == 5184000, "the frames line's message names the limit");
     for (const Field& f : fields) {
         if (!next(line)) {
             error = "the recording ends early: no \"" + std::string(f.name) + "\" line after line " +
@@ -181,7 +168,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
             ok = Integer(w[1], 0, kMaxRecordFrames, a);
             out.frames = a;
         }
-        if (!ok) return fail(std::string("expected ") + f.expected + ", found \"" + Shown(line) + "\"");
+        if (!ok)
+            return fail(std::string("expected ") + f.expected + ", found \"" + EscapedExcerpt(line) + "\"");
     }
 
     // The runs, then "end".
@@ -203,7 +191,8 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
         int word = -1;
         for (int k = 0; k < 4; ++k)
             if (w[1] == kPointerWords[k]) word = k;
-        if (word < 0) return fail("expected up, down, tap or repress, found \"" + Shown(w[1]) + "\"");
+        if (word < 0)
+            return fail("expected up, down, tap or repress, found \"" + EscapedExcerpt(w[1]) + "\"");
         run.pointer = static_cast<PointerWord>(word);
         if (!Coordinate(w[2], run.x) || !Coordinate(w[3], run.y))
             return fail("expected the pointer's x and y in pixels (finite, within 1000000)");

@@ -22,7 +22,7 @@
 // Parse refuses, with a line number, anything else: another format version, a missing or repeated
 // header line, a malformed or out-of-range number, runs that add up to more frames than declared, and
 // a file that stops before "end" (a recording cut short). This module is plain text handling with
-// no engine objects, so a fuzzer can link it alone.
+// no engine objects (and the one escaping rule of engine/log), so a fuzzer can link it alone.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,9 @@
 namespace pulpline {
 
 inline constexpr int kInputRecordVersion = 1;
-inline constexpr long long kMaxRecordFrames = 100000000;   // 19 days at 60 frames a second
+// A day of play at 60 frames a second: a recording that declares more is refused, so a file of a few
+// lines cannot keep a replay running for days.
+inline constexpr long long kMaxRecordFrames = 60LL * 60 * 60 * 24;
 inline constexpr double kMaxRecordCoordinate = 1000000.0;  // pixels, either way
 
 enum class PointerWord : uint8_t { Up, Down, Tap, Repress };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/headless/scripted_input.h"
+#include "engine/log/escaped.h"
 
 namespace pulpline {
 
@@ -101,11 +102,11 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<ScriptedEvent>& o
             }
             e.kind = words[3] == "down" ? ScriptedEvent::Kind::KeyDown : ScriptedEvent::Kind::KeyUp;
         } else {
-            error = where + "unknown action \"" + std::string(verb) + "\"";
+            error = where + "unknown action \"" + EscapedExcerpt(verb) + "\"";
             return false;
         }
         if (words.size() > expected) {
-            error = where + "unexpected \"" + std::string(words[expected]) + "\" after the action";
+            error = where + "unexpected \"" + EscapedExcerpt(words[expected]) + "\" after the action";
             return false;
         }
         events.push_back(e);

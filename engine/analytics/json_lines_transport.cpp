@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log/escaped.h"
 #include "engine/log/log.h"
 
 namespace pulpline {
@@ -48,7 +49,7 @@ void JsonLinesTransport::Send(const AnalyticsEvent& event) {
     }
     if (!out_.is_open() || !out_.good()) {
         failed_ = true;
-        Log::Warning("Analytics file " + file_.string() +
+        Log::Warning("Analytics file " + Escaped(file_.string()) +
                      " cannot be written; analytics events are dropped.");
         return;
     }

@@ -45,6 +45,7 @@ SoundHandle Audio::Play(SoundId sound, float volume, float pitch) {
     {
         std::lock_guard lock(mutex_);
         if (!soundEnabled_) return {};
+        if (!musicEnabled_ && mixer_.bank().info(sound).music) return {};
         CatchUp();
         handle = mixer_.Play(sound, volume, pitch);
         if (!handle) return {};
@@ -119,6 +120,13 @@ void Audio::SetSoundEnabled(bool enabled) {
     CatchUp();
     soundEnabled_ = enabled;
     mixer_.SetMuted(!enabled);
+}
+
+void Audio::SetMusicEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    CatchUp();
+    musicEnabled_ = enabled;
+    if (!enabled) mixer_.StopMusic();
 }
 
 void Audio::SetMasterVolume(float volume) {

@@ -1,5 +1,5 @@
 // Audio: sounds and haptics, one per runtime (Runtime::Service<Audio>()). The game plays the
-// bank's sounds by SoundId and sends haptic pulses; the settings (sound on/off, haptics on/off,
+// bank's sounds by SoundId and sends haptic pulses; the settings (sound on/off, music on/off, haptics on/off,
 // master volume, pause) apply at once. Mixing is our own (Mixer), so what a headless run writes to
 // its WAV file is the very signal a device plays. Where the result goes is the backend the app
 // installs: a device (OpenAL) pulling samples from its own thread, or a clocked backend (headless)
@@ -38,7 +38,7 @@ class Audio : public Service {
     // ---- sounds ----
     // Starts `sound`: volume 0 to 2 (usually 0 to 1) on top of its baked level, pitch as a playback
     // rate (1 as baked, 0.5 an octave down, 0.25 to 4). Loops play until Stop. Refused (empty
-    // handle, nothing reported): sound off, a gameplay sound while paused.
+    // handle, nothing reported): sound off, a gameplay sound while paused, music while music is off.
     SoundHandle Play(SoundId sound, float volume = 1.0f, float pitch = 1.0f);
     // Fades out (about 6 ms).
     void Stop(SoundHandle handle);
@@ -59,6 +59,9 @@ class Audio : public Service {
     // silently, so they are heard again when sound comes back.
     void SetSoundEnabled(bool enabled);
     bool soundEnabled() const { return soundEnabled_; }
+    // Music off: music loops fade out and are refused until it is on again; the effects play on.
+    void SetMusicEnabled(bool enabled);
+    bool musicEnabled() const { return musicEnabled_; }
     void SetHapticsEnabled(bool enabled) { hapticsEnabled_ = enabled; }
     bool hapticsEnabled() const { return hapticsEnabled_; }
     // 0 to 1.
@@ -94,7 +97,7 @@ class Audio : public Service {
     Mixer mixer_;
     std::unique_ptr<AudioBackend> backend_;
     bool pulling_ = false;
-    bool soundEnabled_ = true, hapticsEnabled_ = true;
+    bool soundEnabled_ = true, musicEnabled_ = true, hapticsEnabled_ = true;
     long long mixed_ = 0;
     std::array<float, kChunkSamples> chunk_{};
 };

@@ -100,6 +100,11 @@ void Mixer::StopAll() {
         if (v.active) BeginStop(v);
 }
 
+void Mixer::StopMusic() {
+    for (Voice& v : voices_)
+        if (v.active && bank_.info(v.sound).music) BeginStop(v);
+}
+
 void Mixer::SetVolume(SoundHandle handle, float volume) {
     Voice* v = Find(handle);
     if (!v || v->stopping) return;

@@ -44,6 +44,8 @@ class Mixer {
     // Fades the voice out (a loop's only way to end).
     void Stop(SoundHandle handle);
     void StopAll();
+    // Fades out every music loop (the music setting switched off).
+    void StopMusic();
     void SetVolume(SoundHandle handle, float volume);
     void SetPitch(SoundHandle handle, float pitch);
     // Ratchets: clicks per second relative to the baked rate, 0 (none) to 3. Others ignore it.

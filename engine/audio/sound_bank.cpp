@@ -7,29 +7,39 @@ namespace pulpline {
 
 namespace {
 
-// In SoundId order. Levels leave room for a pop, a splash and the patter on top of the loops before
-// the limiter has to act; the loudest single events (blast, snap) sit highest.
+// Every music loop plays the same way; it goes on under the pause panel.
+constexpr SoundInfo kMusic = {
+    .loop = true, .maxCopies = 1, .playsWhilePaused = true, .level = 0.2f, .music = true};
+
+// In SoundId order. The pop of a burst sits highest: the squeeze ends in the game's loudest moment,
+// and a cut (the snap with the obstacle's own sound on top, then the sting) stays well below it, a
+// lost level sounding sorry rather than explosive. The music sits far below the effects.
 // clang-format off
 constexpr SoundInfo kInfo[kSoundCount] = {
     /* RopePayOut    */ {.loop = true, .maxCopies = 1, .grainPeriod = kAudioSampleRate / 14, .level = 0.25f},
     /* RopeCreak     */ {.loop = true, .maxCopies = 1, .level = 0.3f},
     /* FruitSquish   */ {.loop = true, .maxCopies = 3, .level = 0.32f},
-    /* BurstPop      */ {.maxCopies = 4, .level = 0.6f},
-    /* BurstSplash   */ {.maxCopies = 3, .level = 0.45f},
+    /* BurstPop      */ {.maxCopies = 4, .level = 0.85f},
+    /* BurstSplash   */ {.maxCopies = 3, .level = 0.55f},
     /* DebrisPatter  */ {.maxCopies = 3, .level = 0.35f},
-    /* RopeSnap      */ {.maxCopies = 2, .level = 0.7f},
+    /* RopeSnap      */ {.maxCopies = 2, .level = 0.28f},
     /* BombFuse      */ {.loop = true, .maxCopies = 2, .level = 0.22f},
-    /* BombBlast     */ {.maxCopies = 2, .level = 0.85f},
-    /* ScissorsSnip  */ {.maxCopies = 2, .level = 0.5f},
-    /* CrabClaw      */ {.maxCopies = 2, .level = 0.5f},
+    /* BombBlast     */ {.maxCopies = 2, .level = 0.28f},
+    /* ScissorsSnip  */ {.maxCopies = 2, .level = 0.3f},
+    /* CrabClaw      */ {.maxCopies = 2, .level = 0.32f},
     /* CutterWhirr   */ {.loop = true, .maxCopies = 3, .level = 0.26f},
     /* Flame         */ {.loop = true, .maxCopies = 2, .level = 0.3f},
     /* CountdownBeep */ {.maxCopies = 2, .level = 0.45f},
     /* GoBeep        */ {.maxCopies = 1, .level = 0.5f},
     /* WinFanfare    */ {.maxCopies = 1, .level = 0.55f},
-    /* FailSting     */ {.maxCopies = 1, .level = 0.55f},
+    /* FailSting     */ {.maxCopies = 1, .level = 0.4f},
     /* GiftOpen      */ {.maxCopies = 1, .level = 0.5f},
     /* ButtonClick   */ {.maxCopies = 3, .playsWhilePaused = true, .level = 0.35f},
+    /* MusicSunny    */ kMusic,
+    /* MusicBreezy   */ kMusic,
+    /* MusicDreamy   */ kMusic,
+    /* MusicFrosty   */ kMusic,
+    /* MusicSandy    */ kMusic,
 };
 // clang-format on
 

@@ -1,7 +1,7 @@
 // SoundBank: every sound of the game, synthesised once into sample buffers (mono, kAudioSampleRate)
 // with how each one plays: loop or one-shot, how many copies may sound at once, whether a pause
-// silences it. Baking all of them takes a few milliseconds; the shared bank is baked on first use
-// and never changes after, so any thread may read it.
+// silences it, whether it is music. Baking all of them takes some tens of milliseconds, most of it the
+// music; the shared bank is baked on first use and never changes after, so any thread may read it.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@ struct SoundInfo {
     bool playsWhilePaused = false;  // interface sounds: keep playing (and may start) while paused
     int grainPeriod = 0;            // samples between restarts at rate 1 (a ratchet's clicks); 0: none
     float level = 0.5f;             // peak the sound is baked to, before per-play volume
+    bool music = false;             // a music loop: switched by the music setting, plays on while paused
 };
 
 class SoundBank {

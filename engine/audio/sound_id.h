@@ -25,10 +25,22 @@ enum class SoundId : uint8_t {
     FailSting,      // one-shot: the level is lost
     GiftOpen,       // one-shot: a gift box opens
     ButtonClick,    // one-shot: any interface button
+    MusicSunny,     // music loops: a few bars each, in a key and tempo of their own
+    MusicBreezy,
+    MusicDreamy,
+    MusicFrosty,
+    MusicSandy,
     Count
 };
 
 constexpr int kSoundCount = static_cast<int>(SoundId::Count);
+
+// The music loops, in SoundId order.
+constexpr int kMusicLoopCount = 5;
+constexpr SoundId kFirstMusicLoop = SoundId::MusicSunny;
+// Loop `index` of the music, for any index (wrapped, negative ones too).
+SoundId MusicLoop(int index);
+static_assert(static_cast<int>(kFirstMusicLoop) + kMusicLoopCount == kSoundCount, "music comes last");
 
 // "BurstPop" and so on; "?" for an id out of range.
 const char* SoundName(SoundId id);

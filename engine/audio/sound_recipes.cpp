@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/music_recipes.h"
 #include "engine/audio/synth_kit.h"
 
 namespace pulpline {
@@ -28,7 +29,8 @@ std::vector<float> RatchetClick() {
     return out;
 }
 
-// Stick-slip: irregular pulses ringing two wooden resonances, swelling and easing over the loop.
+// Stick-slip: irregular pulses ringing two wooden resonances, swelling and easing over the loop
+// (never down to nothing: a rope under strain keeps groaning).
 std::vector<float> Creak() {
     const int length = Samples(1.2f), fade = Samples(0.1f);
     std::vector<float> out(length + fade);
@@ -46,7 +48,7 @@ std::vector<float> Creak() {
             // 55 to 95 pulses a second: a groan rather than a buzz.
             nextPulse = t + noise.Range(1.0f / 95.0f, 1.0f / 55.0f);
         }
-        const float swell = 0.55f + 0.45f * std::sin(2.0f * kPi * t / 1.2f * 2.0f + 0.7f);
+        const float swell = 0.65f + 0.35f * std::sin(2.0f * kPi * t / 1.2f * 2.0f + 0.7f);
         const float grit = 0.04f * noise();
         out[i] = floorCut((body(impulse + grit) * 1.0f + upper(impulse) * 0.6f) * swell);
     }
@@ -463,6 +465,13 @@ std::vector<float> BakeSound(SoundId id) {
             break;
         case SoundId::ButtonClick:
             out = Click();
+            break;
+        case SoundId::MusicSunny:
+        case SoundId::MusicBreezy:
+        case SoundId::MusicDreamy:
+        case SoundId::MusicFrosty:
+        case SoundId::MusicSandy:
+            out = BakeMusic(static_cast<int>(id) - static_cast<int>(kFirstMusicLoop));
             break;
         case SoundId::Count:
             break;

@@ -15,6 +15,7 @@
 
 namespace pulpline {
 
+class ColliderRegistry;
 class Rigidbody;
 
 class Collider : public Component {
@@ -59,6 +60,7 @@ class Collider : public Component {
 
   private:
     friend class PhysicsWorld;
+    friend class ColliderRegistry;
     Placement WorldPlacement() const;
 
     // The last shape worked out and what it was worked out from. A copy starts without one: it may
@@ -81,6 +83,8 @@ class Collider : public Component {
     // The world's bookkeeping; a copy starts unregistered and unattached.
     WorldSlot slot_;
     WorldSlot bodySlot_;  // the attached body's place in the world's body list
+    // Its handle in the rope's collider registry, so that leaving it costs no search.
+    WorldSlot ropeHandle_;
 };
 
 }  // namespace pulpline

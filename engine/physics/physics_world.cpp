@@ -103,15 +103,30 @@ void PhysicsWorld::Register(Rigidbody& b) {
     if (b.slot_.registered()) return;
     b.slot_.index = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
-    RefreshAttachments(true);
+    // Only colliders on its object and below can now belong to it; looking at every collider of the
+    // world here made loading a level quadratic in its fruits.
+    if (GameObject* g = b.gameObject()) {
+        subtreeColliders_.clear();
+        g->GetComponentsInChildren<Collider>(subtreeColliders_, true);
+        for (Collider* c : subtreeColliders_)
+            if (c->slot_.registered()) Attach(*c, c->slot_.index);
+    }
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
     if (!b.slot_.registered()) return;
-    bodies_.erase(bodies_.begin() + b.slot_.index);
-    for (size_t i = b.slot_.index; i < bodies_.size(); ++i) bodies_[i]->slot_.index = static_cast<int>(i);
+    const int gone = b.slot_.index;
+    bodies_.erase(bodies_.begin() + gone);
+    for (size_t i = gone; i < bodies_.size(); ++i) bodies_[i]->slot_.index = static_cast<int>(i);
     b.slot_.index = -1;
-    RefreshAttachments(true);
+    // The bodies after it moved down one place; its own colliders look for a body again.
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        WorldSlot& body = colliders_[i]->bodySlot_;
+        if (body.index == gone)
+            Attach(*colliders_[i], static_cast<int>(i));
+        else if (body.index > gone)
+            --body.index;
+    }
 }
 
 void PhysicsWorld::AddObserver(ColliderObserver& observer) {

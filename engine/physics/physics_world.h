@@ -89,8 +89,8 @@ class PhysicsWorld : public Service {
     };
 
     void Attach(Collider& collider, int slot);
-    // All colliders look for their body again when forced (the body list changed); otherwise only
-    // those whose parents changed, or all once a Rigidbody has been made or destroyed anywhere.
+    // All colliders look for their body again when forced; otherwise only those whose parents
+    // changed, or all once a Rigidbody has been made or destroyed anywhere.
     void RefreshAttachments(bool force);
     void RefreshShapes();
     void RefreshBodyShapes();
@@ -123,6 +123,7 @@ class PhysicsWorld : public Service {
     std::vector<ColliderObserver*> observers_;
     BroadphaseGrid grid_;
     std::vector<int> hits_;
+    std::vector<Collider*> subtreeColliders_;  // scratch of Register(Rigidbody&)
     struct OwnShape {
         WorldShape shape;
         int slot;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log/escaped.h"
 #include "engine/log/log.h"
 
 namespace pulpline {
@@ -290,14 +291,14 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& why) {
     if (highest == Prefs::kCorruptCopies) {
         const fs::path oldest = CorruptSlot(file, 1);
         if (Exists(oldest) && !fs::remove(oldest, ec)) {
-            why = "cannot remove the oldest copy " + oldest.string() + ": " + ec.message();
+            why = "cannot remove the oldest copy " + Escaped(oldest.string()) + ": " + ec.message();
             return std::nullopt;
         }
         for (int n = 2; n <= Prefs::kCorruptCopies; ++n) {
             if (!Exists(CorruptSlot(file, n))) continue;
             fs::rename(CorruptSlot(file, n), CorruptSlot(file, n - 1), ec);
             if (ec) {
-                why = "cannot move " + CorruptSlot(file, n).string() + ": " + ec.message();
+                why = "cannot move " + Escaped(CorruptSlot(file, n).string()) + ": " + ec.message();
                 return std::nullopt;
             }
         }
@@ -381,11 +382,11 @@ void Prefs::Load() {
 
     std::string why;
     if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
-        Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
-                     slot->string() + ", starting with empty preferences.");
+        Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem + "; set aside as " +
+                     Escaped(slot->string()) + ", starting with empty preferences.");
     } else {
         memoryOnly_ = true;
-        Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+        Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
                      "; it could not be set aside (" + why +
                      "), so it is left as it is and this run keeps its preferences in memory only.");
     }
@@ -416,7 +417,7 @@ void Prefs::Save() {
     {
         FileLock lock(*file_);
         if (lock.state() == FileLock::State::Busy) {
-            why = "another copy of the game holds " + Sibling(*file_, ".lock").string();
+            why = "another copy of the game holds " + Escaped(Sibling(*file_, ".lock").string());
         } else {
             if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
             // Start from the file as it is now, so changes saved by another copy since are kept.
@@ -427,11 +428,12 @@ void Prefs::Save() {
                 values_.clear();
             } else if (const std::optional<fs::path> slot = SetAside(*file_, why)) {
                 // Spoilt since it was read: kept aside, and this run's view is written in its place.
-                Log::Warning("Preferences file " + file_->string() + " " + read.problem + "; set aside as " +
-                             slot->string() + ", saving this run's preferences.");
+                Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
+                             "; set aside as " + Escaped(slot->string()) +
+                             ", saving this run's preferences.");
             } else {
                 memoryOnly_ = true;
-                Log::Warning("Preferences file " + file_->string() + " " + read.problem +
+                Log::Warning("Preferences file " + Escaped(file_->string()) + " " + read.problem +
                              "; it could not be set aside (" + why +
                              "), so it is left as it is and this run keeps its preferences in memory only.");
             }
@@ -443,7 +445,7 @@ void Prefs::Save() {
         pending_.clear();
         clearPending_ = false;
     } else {
-        Log::Warning("Could not save preferences to " + file_->string() + " (" + why +
+        Log::Warning("Could not save preferences to " + Escaped(file_->string()) + " (" + why +
                      "); progress is kept in memory only.");
     }
     lastSaveOk_ = ok || memoryOnly_;
@@ -456,15 +458,21 @@ int Prefs::GetInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void Prefs::SetInt(const std::string& key, int value) {
-    if (!IsUtf8(key)) {
+void Prefs::SetInt(const std::string& key, int value) { SetInts({{key, value}}); }
+
+void Prefs::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
+    if (values.size() == 0) return;
+    for (const auto& [key, value] : values) {
+        if (IsUtf8(key)) continue;
         Log::Warning("Preferences key " +
                      nlohmann::json(key).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
                      " is not valid UTF-8; it is not stored.");
         return;
     }
-    values_[key] = value;
-    pending_[key] = value;
+    for (const auto& [key, value] : values) {
+        values_[key] = value;
+        pending_[key] = value;
+    }
     Save();
 }
 

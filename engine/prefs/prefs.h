@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace pulpline {
 
@@ -31,6 +33,9 @@ class Prefs {
     int GetInt(const std::string& key, int defaultValue = 0) const;
     // A key that is not valid UTF-8 is refused with a warning and nothing changes.
     void SetInt(const std::string& key, int value);
+    // Sets several keys in one save, so the file holds either all of them or none (a win's level id
+    // and number). One key that is not valid UTF-8 refuses the whole set with a warning.
+    void SetInts(std::initializer_list<std::pair<std::string, int>> values);
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void DeleteKey(const std::string& key);
     void DeleteAll();

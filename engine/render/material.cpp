@@ -102,6 +102,8 @@ void Material::SetFloat(std::string_view p, float v) {
         patternScale_ = v;
     else if (p == "_FillAmount")
         fillAmount_ = v;
+    else if (p == "_TubeShading")
+        tubeShading_ = v;
     else
         Put(floats_, p, v);
 }
@@ -111,14 +113,15 @@ float Material::GetFloat(std::string_view p) const {
     if (p == "_Metallic") return metallic_;
     if (p == "_PatternScale") return patternScale_;
     if (p == "_FillAmount") return fillAmount_;
+    if (p == "_TubeShading") return tubeShading_;
     const float* f = Find(floats_, p);
     return f ? *f : 0.0f;
 }
 
 bool Material::HasProperty(std::string_view p) const {
-    static constexpr std::string_view kBuiltIn[] = {"_BaseColor",    "_Color",      "_EmissionColor",
-                                                    "_PatternColor", "_Smoothness", "_Metallic",
-                                                    "_PatternScale", "_FillAmount", "_BaseMap"};
+    static constexpr std::string_view kBuiltIn[] = {
+        "_BaseColor", "_Color",        "_EmissionColor", "_PatternColor", "_Smoothness",
+        "_Metallic",  "_PatternScale", "_FillAmount",    "_BaseMap",      "_TubeShading"};
     for (std::string_view b : kBuiltIn)
         if (p == b) return true;
     return Find(colors_, p) || Find(floats_, p) || Find(offsets_, p) || Find(scales_, p);

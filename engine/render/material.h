@@ -8,7 +8,9 @@
 //            procedural texture, white)
 //   floats   "_Smoothness" (0..1 highlight sharpness, 0.35), "_Metallic" (0..1, 0), "_PatternScale"
 //            (pattern repeats per uv unit, 4), "_FillAmount" (0..1: fragments with uv.x above it are
-//            not drawn, 1; reveals arrows and paths)
+//            not drawn, 1; reveals arrows and paths), "_TubeShading" (0..1, 0: a thin cord's look
+//            instead: a bright highlight along its top whichever way it runs, edges that darken
+//            rather than catch the rim light; "_Smoothness" is then ignored)
 //   offsets  "_BaseMap" offset and scale move the procedural texture in uv space (scrolling stripes)
 // Other names are kept and can be read back, but draw nothing.
 //
@@ -90,6 +92,7 @@ class Material {
     float metallic() const { return metallic_; }
     float patternScale() const { return patternScale_; }
     float fillAmount() const { return fillAmount_; }
+    float tubeShading() const { return tubeShading_; }
     Vector2 baseMapOffset() const { return baseMapOffset_; }
     Vector2 baseMapScale() const { return baseMapScale_; }
 
@@ -101,6 +104,7 @@ class Material {
     Color emissionColor_ = Color::black();
     Color patternColor_ = Color::white();
     float smoothness_ = 0.35f, metallic_ = 0.0f, patternScale_ = 4.0f, fillAmount_ = 1.0f;
+    float tubeShading_ = 0.0f;
     Vector2 baseMapOffset_{}, baseMapScale_{1.0f, 1.0f};
     bool emission_ = false;
     Table<Color> colors_;  // other colour properties

@@ -24,12 +24,19 @@ ColliderRegistry& ColliderRegistry::instance() { return Runtime::Current()->Serv
 void ColliderRegistry::OnColliderEnabled(Collider& collider) {
     const int index = Add(collider.worldShape(), 0, collider.isTrigger, collider.GetInstanceID());
     handles_[index].collider = Ref<Collider>(&collider);
+    collider.ropeHandle_.index = index;
     ReadCollider(handles_[index], collider);
 }
 
-void ColliderRegistry::OnColliderDisabled(Collider& collider) { Remove(IndexOf(collider)); }
+void ColliderRegistry::OnColliderDisabled(Collider& collider) {
+    Remove(IndexOf(collider));
+    collider.ropeHandle_.index = -1;
+}
 
 int ColliderRegistry::IndexOf(const Collider& collider) const {
+    const int known = collider.ropeHandle_.index;
+    if (IsAlive(known) && handles_[known].collider == &collider) return known;
+    // Another registry on the same world keeps its own index there.
     for (int i = 0; i < handleCount(); ++i)
         if (handles_[i].alive && handles_[i].collider == &collider) return i;
     return -1;

@@ -26,8 +26,9 @@ void RopeLineView::FixedUpdate() {
 Vector3 RopeLineView::Blended(int particle, float blend) const {
     const Vector3 now = current_[static_cast<size_t>(particle)];
     const int before = particle - countShift_;
-    if (!hasPrevious_ || before < 0 || before >= static_cast<int>(previous_.size())) return now;
-    return Vector3::LerpUnclamped(previous_[static_cast<size_t>(before)], now, blend);
+    const Vector3 up{0.0f, lift, 0.0f};
+    if (!hasPrevious_ || before < 0 || before >= static_cast<int>(previous_.size())) return now + up;
+    return Vector3::LerpUnclamped(previous_[static_cast<size_t>(before)], now, blend) + up;
 }
 
 void RopeLineView::DrawPiece(LineRenderer& line, int firstElement, int endElement, float blend) {
@@ -50,7 +51,8 @@ void RopeLineView::LateUpdate() {
     countShift_ = static_cast<int>(current_.size()) - static_cast<int>(previous_.size());
     const auto elements = r->elements();
     const int count = static_cast<int>(elements.size());
-    if (points_.capacity() < static_cast<size_t>(count + 1)) points_.reserve(static_cast<size_t>(count + 1) * 2);
+    if (points_.capacity() < static_cast<size_t>(count + 1))
+        points_.reserve(static_cast<size_t>(count + 1) * 2);
     const float blend = Time::fixedStepBlend();
 
     // Pieces end where an element does not start at its predecessor's second particle.

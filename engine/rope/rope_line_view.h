@@ -21,8 +21,10 @@ class Rope;
 
 class RopeLineView : public Cloneable<RopeLineView> {
   public:
-    Ref<Rope> rope;  // empty: the first Rope on this object
+    Ref<Rope> rope;              // empty: the first Rope on this object
     Ref<LineRenderer> tailLine;  // the character's piece once the rope is torn; hidden before
+    // Drawn this far above the particles: a line drawn thicker than the rope then rests on the floor.
+    float lift = 0.0f;
 
     void Awake() override;
     void OnEnable() override;

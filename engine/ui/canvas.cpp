@@ -18,11 +18,17 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
     return std::exp2(logW + (logH - logW) * match);
 }
 
+float Canvas::ScaleFor(Vector2 screen, Vector2 reference, CanvasScaleMode mode, float match) {
+    if (mode == CanvasScaleMode::Expand && reference.x > 0.0f && reference.y > 0.0f)
+        return std::min(ScaleFor(screen, reference, 0.0f), ScaleFor(screen, reference, 1.0f));
+    return ScaleFor(screen, reference, match);
+}
+
 float Canvas::scaleFactor() const {
     Runtime* rt = Runtime::Current();
     if (!rt) return 1.0f;
     return ScaleFor({static_cast<float>(rt->screenWidth()), static_cast<float>(rt->screenHeight())},
-                    referenceResolution, matchWidthOrHeight);
+                    referenceResolution, screenMatchMode, matchWidthOrHeight);
 }
 
 Vector2 Canvas::size() const {

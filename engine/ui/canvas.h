@@ -9,6 +9,10 @@
 // rectangle therefore is (0, 0) .. size() in canvas units, which maps to (0, 0) .. screen size in
 // pixels, origin bottom-left, the same as the pointer in InputState.
 //
+// With screenMatchMode Expand the whole reference always fits instead: the scale is the smaller of the
+// width's and the height's, so on a screen wider than the reference the canvas is 1920 units tall and
+// wider than 1080, and on a narrower one 1080 wide and taller than 1920.
+//
 // Canvases do not nest: a Canvas below another canvas's object is an ordinary element of that canvas.
 // CanvasList holds the enabled root canvases for the drawer and the interface input pass, in draw
 // order (ascending sortingOrder, then enabling order).
@@ -23,14 +27,18 @@
 
 namespace pulpline {
 
+enum class CanvasScaleMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public Cloneable<Canvas> {
   public:
     Vector2 referenceResolution{1080, 1920};  // canvas units at scale 1
-    float matchWidthOrHeight = 0.0f;          // 0 = match width, 1 = match height
-    int sortingOrder = 0;                     // higher draws later (on top) and takes the pointer first
+    CanvasScaleMode screenMatchMode = CanvasScaleMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.0f;  // 0 = match width, 1 = match height
+    int sortingOrder = 0;             // higher draws later (on top) and takes the pointer first
 
     // Pixels per canvas unit on a screen of the given size in pixels.
     static float ScaleFor(Vector2 screenPixels, Vector2 reference, float match);
+    static float ScaleFor(Vector2 screenPixels, Vector2 reference, CanvasScaleMode mode, float match);
     // Pixels per canvas unit on the live runtime's screen.
     float scaleFactor() const;
     // The canvas rectangle's size in canvas units (screen size / scaleFactor()).

@@ -298,6 +298,9 @@ const FruitLook& LookOf(FruitType type) {
 
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// The body's colour at the height of a squeeze: darker, and tinged with its juice.
+Color SqueezedTint(const FruitLook& l) { return Color::Lerp(Darker(l.color, 0.85f), l.juice, 0.35f); }
+
 // The banana's curve, shared by its mesh and its collider ring: the middle bows out toward +z. Kept
 // below half the ring's depth, so the ring's inner side stays straight and a tight rope touches all of it.
 constexpr float kBananaBow = 0.13f;
@@ -623,7 +626,7 @@ void BuildGiftParts(const FruitLook& l, GameObject* meshHolder, Fruit* fruit) {
 
 FruitColors FruitTemplateColors(FruitType type) {
     const FruitLook& l = LookOf(type);
-    return {l.color, l.juice, l.pattern, l.texture, l.patternScale};
+    return {l.color, l.juice, l.pattern, SqueezedTint(l), l.texture, l.patternScale};
 }
 
 std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type) {
@@ -668,7 +671,7 @@ std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type) {
     fruit->splashEffect_Y_Offset = l.height * 0.5f;
     fruit->fruitSplashColor = l.juice;
     fruit->normalTargetColor = l.color;
-    fruit->squeezeTargetColor = Color::Lerp(Darker(l.color, 0.85f), l.juice, 0.35f);
+    fruit->squeezeTargetColor = SqueezedTint(l);
     fruit->minShakeIntensity = 0.01f;
     fruit->maxShakeIntensity = 0.05f;
     if (fruit->isGift) BuildGiftParts(l, meshHolder, fruit);

@@ -29,11 +29,13 @@ inline constexpr float kRopeParticleRadius = 0.06f;
 
 std::unique_ptr<GameObject> BuildFruitTemplate(FruitType type);
 
-// A fruit's body and juice colours and its skin's pattern (debris pieces are made in them).
+// A fruit's body and juice colours, its skin's pattern (the gift's ribbon) and the tint its body takes
+// while squeezed (debris pieces are made in them; the rope must read against them).
 struct FruitColors {
     Color body;
     Color juice;
     Color pattern;
+    Color squeezed;
     TextureKind texture = TextureKind::None;
     float patternScale = 4.0f;
 };

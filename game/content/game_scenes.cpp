@@ -48,7 +48,8 @@ void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     auto content = std::make_shared<GameContent>();
     content->levels = std::make_shared<LevelTemplates>(paths.levels, paths.themes);
     content->themes = BuildThemes(*paths.themes);
-    scenes.Register(0, BuildStartupScene);
+    scenes.Register(0,
+                    [levels = paths.levels, themes = paths.themes] { BuildStartupScene(*levels, *themes); });
     scenes.Register(1, [content] { BuildMainScene(*content); });
 }
 
@@ -71,7 +72,8 @@ void FillGameReport(nlohmann::json& report) {
                               {"squeezed", r.squeezed},
                               {"fruits", r.fruits},
                               {"seconds", r.seconds},
-                              {"ropeLength", r.ropeLength}});
+                              {"ropeLength", r.ropeLength},
+                              {"stuck", r.stuck ? nlohmann::json(*r.stuck) : nlohmann::json()}});
     report["levels"] = levels;
     // Where the character stands, for tools that check it moved (the browser test).
     const PlayerController* player = FindObjectOfType<PlayerController>();

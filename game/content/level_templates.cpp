@@ -9,6 +9,7 @@
 #include "game/content/decorations_builder.h"
 #include "game/content/player_rig.h"
 #include "game/content/tutorial_builder.h"
+#include "game/core/dead_end_watch.h"
 #include "game/core/level_controller.h"
 #include "game/core/level_intro.h"
 #include "game/core/text_resources.h"
@@ -61,6 +62,7 @@ std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const The
 
     // After the controller, so that it starts once the level has placed the camera rig.
     root->AddComponent<LevelIntro>();
+    root->AddComponent<DeadEndWatch>();
 
     GameObject* fireworks = kit::Child(root.get(), "Fireworks");
     for (const PlacementData& p : level.fireworks) {

@@ -12,6 +12,7 @@
 #include "engine/ui/text_label.h"
 #include "game/core/game_manager.h"
 #include "game/effects/game_sounds.h"
+#include "game/ui/gameplay_hud.h"
 #include "game/ui/menu_manager.h"
 
 namespace pulpline {
@@ -117,6 +118,49 @@ GameObject* CardPanel(const char* name, GameObject* canvas, const char* title) {
     return panel;
 }
 
+// The rope left (a gauge under the level label, with the spool's name) and the fruits left (a fruit
+// and a count), and the banner a dead end brings up, with its Retry.
+GameplayHud* BuildHud(GameObject* play) {
+    GameObject* row = Element("Hud", play);
+    row->GetComponent<RectTransform>()->Anchor({0.5f, 1.0f}, {1000, 90}, {0, -290});
+    Text* ropeLabel = Label("RopeLabel", row, "Rope", 50.0f, {0.5f, 0.5f}, {170, 80}, {-390, 0});
+    ropeLabel->outlineWidth = 50.0f * 0.08f;
+    Image* track = Picture("RopeTrack", row, "rounded", Color{0.1f, 0.08f, 0.15f, 0.5f}, {0.5f, 0.5f},
+                           {500, 50}, {-50, 0});
+    track->preserveAspect = false;
+    track->raycastTarget = false;
+    Image* gauge = Picture("RopeGauge", row, "rounded", Color::white(), {0.5f, 0.5f}, {500, 50}, {-50, 0});
+    gauge->preserveAspect = false;
+    gauge->raycastTarget = false;
+    gauge->type = Image::Type::Filled;
+    gauge->fillMethod = Image::FillMethod::Horizontal;
+    Image* fruit =
+        Picture("FruitIcon", row, "circle", Color::Rgb(255, 150, 40), {0.5f, 0.5f}, {72, 72}, {290, 0});
+    fruit->raycastTarget = false;
+    Picture("FruitLeaf", row, "circle", Color::Rgb(90, 190, 80), {0.5f, 0.5f}, {26, 26}, {302, 34})
+        ->raycastTarget = false;
+    Text* count = Label("FruitCount", row, "0", 66.0f, {0.5f, 0.5f}, {140, 90}, {390, 0});
+
+    GameObject* banner = Element("StuckBanner", play);
+    banner->GetComponent<RectTransform>()->Anchor({0.5f, 0.74f}, {940, 400});
+    Image* card =
+        Picture("Card", banner, "rounded", Color{0.08f, 0.06f, 0.12f, 0.72f}, {0.5f, 0.5f}, {940, 400});
+    card->preserveAspect = false;
+    card->raycastTarget = false;
+    Label("Message", banner, "Out of rope — pull tight or retry", 58.0f, {0.5f, 0.5f}, {900, 110}, {0, 95});
+    Button* retry = MakeButton("StuckRetryButton", banner, "Retry", Color::Rgb(255, 120, 70), {0.5f, 0.5f},
+                               &MenuManager::ReplayLevel);
+    retry->GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {560, 170}, {0, -70});
+    banner->SetActive(false);
+
+    auto* hud = play->AddComponent<GameplayHud>();
+    hud->ropeGauge = gauge;
+    hud->fruitCount = count;
+    hud->stuckBanner = banner;
+    hud->gaugeColor = Color::Rgb(90, 200, 110);
+    return hud;
+}
+
 }  // namespace
 
 Text* BuildCountdownText(const MenuManager& menus) {
@@ -136,11 +180,13 @@ MenuManager* BuildMenus() {
     auto* game = gameObject->AddComponent<GameManager>();
     game->mainSceneId = 1;
     game->deleteData = false;
-    game->uiDelayTime = 2.0f;  // long enough to see the rope snap, short enough to feel instant
+    // Long enough to see the rope snap and the obstacle react, short enough that a retry is at hand.
+    game->uiDelayTime = 0.8f;
     gameObject->SetActive(true);
 
     GameObject* canvasObject = GameObject::Create("Canvas");
-    canvasObject->AddComponent<Canvas>();
+    // Laid out for a portrait phone: a wider screen gets room at the sides, never less height.
+    canvasObject->AddComponent<Canvas>()->screenMatchMode = CanvasScaleMode::Expand;
 
     // Menu panel: not shown by the game itself, kept for a title screen.
     GameObject* menu = Panel("MenuPanel", canvasObject, Color::Rgb(255, 236, 200, 235));
@@ -164,22 +210,30 @@ MenuManager* BuildMenus() {
     auto* joystick = joystickArea->AddComponent<FloatingJoystick>();
     joystick->radius = 140.0f;
     GameObject* pauseButton = PauseButton(play);
+    GameplayHud* hud = BuildHud(play);
 
     // Game-over panel.
     GameObject* over = Panel("GameOverPanel", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.55f});
     Label("Title", over, "Level Failed", kTitleSize, {0.5f, 0.62f}, {1000, 170});
+    Text* cutHint = Label("CutHint", over, "", 62.0f, {0.5f, 0.545f}, {980, 100});
+    cutHint->color = Color::Rgb(255, 226, 200);
     MakeButton("ReplayButton", over, "Retry", Color::Rgb(255, 120, 70), {0.5f, 0.4f},
                &MenuManager::ReplayLevel);
 
     // Finished panel: the gift meter grows a quarter with every win.
     GameObject* finished = Panel("GameFinishedPanel", canvasObject, Color{0.05f, 0.05f, 0.1f, 0.45f});
     Label("Title", finished, "Level Complete!", kTitleSize, {0.5f, 0.76f}, {1000, 170});
-    Picture("GiftShadow", finished, "gift", Color{0.2f, 0.2f, 0.25f, 0.55f}, {0.5f, 0.54f}, {380, 380});
-    Image* gift = Picture("GiftMeter", finished, "gift", Color::Rgb(255, 200, 60), {0.5f, 0.54f}, {380, 380});
+    Picture("Gift", finished, "gift", Color::Rgb(255, 200, 60), {0.5f, 0.57f}, {340, 340});
+    // A bar whose picture fills its whole rect, so the share filled is the share the label reads.
+    Picture("GiftTrack", finished, "rounded", Color{0.1f, 0.08f, 0.15f, 0.55f}, {0.5f, 0.455f}, {640, 64})
+        ->preserveAspect = false;
+    Image* gift =
+        Picture("GiftMeter", finished, "rounded", Color::Rgb(255, 200, 60), {0.5f, 0.455f}, {640, 64});
+    gift->preserveAspect = false;
     gift->type = Image::Type::Filled;
     gift->fillMethod = Image::FillMethod::Horizontal;
     gift->fillAmount = 0.0f;
-    Text* header = Label("Percent", finished, "0%", 84.0f, {0.5f, 0.42f}, {500, 120});
+    Text* header = Label("Percent", finished, "0%", 84.0f, {0.5f, 0.385f}, {500, 120});
     Text* caption = nullptr;
     MakeButton("NextButton", finished, "Next", Color::Rgb(90, 200, 110), {0.5f, 0.27f},
                &MenuManager::NextLevel, &caption);
@@ -204,11 +258,15 @@ MenuManager* BuildMenus() {
     GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.55f},
+    Text* musicText = nullptr;
+    // Four rows on the card, spaced as the pause panel's three.
+    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.6f},
                &MenuManager::ToggleSound, &soundText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.445f},
+    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.495f},
+               &MenuManager::ToggleMusic, &musicText);
+    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.39f},
                &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.34f},
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.285f},
                &MenuManager::CloseSettings);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
@@ -233,6 +291,9 @@ MenuManager* BuildMenus() {
     menus->settingsPanel = settings;
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;
+    menus->musicText = musicText;
+    menus->cutHintText = cutHint;
+    (void)hud;
     return menus;
 }
 

@@ -1,6 +1,7 @@
 #include "game/content/obstacle_templates.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
@@ -12,6 +13,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/content/content_kit.h"
+#include "game/content/floor_reach.h"
+#include "game/content/hazard_marks.h"
 #include "game/core/text_resources.h"
 #include "game/effects/flame_flicker.h"
 #include "game/elements/bomb_controller.h"
@@ -426,9 +429,8 @@ void BuildTrashCan(GameObject* root) {
     FloorCapsule(root, 0.4f, 0.95f);
 }
 
-}  // namespace
-
-std::unique_ptr<GameObject> BuildObstacleTemplate(ObstacleType type) {
+// The template as it cuts: meshes, colliders, parts and animations, without its reach marks.
+std::unique_ptr<GameObject> BuildBareObstacle(ObstacleType type) {
     auto root = GameObject::CreateTemplate(std::string(ToString(type)));
     Layer(root.get());
     auto* o = root->AddComponent<Obstacle>();
@@ -465,6 +467,34 @@ std::unique_ptr<GameObject> BuildObstacleTemplate(ObstacleType type) {
             break;
     }
     kit::SetLayerRecursive(root.get(), TextResources::LAYER_OBSTACLE);
+    return root;
+}
+
+// A kind's reach, measured once on a private template of its own (the clips are played through).
+const std::vector<Vector2>& ReachOutline(ObstacleType type) {
+    static std::vector<Vector2> outlines[kObstacleTypeCount];
+    static bool measured[kObstacleTypeCount] = {};
+    const int i = static_cast<int>(type);
+    if (!measured[i]) {
+        measured[i] = true;
+        outlines[i] = MeasureFloorReach(*BuildBareObstacle(type));
+    }
+    return outlines[i];
+}
+
+GameObject* FindPart(GameObject& root, const char* name) {
+    for (Transform* t : root.GetComponentsInChildren<Transform>(true))
+        if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject> BuildObstacleTemplate(ObstacleType type) {
+    std::unique_ptr<GameObject> root = BuildBareObstacle(type);
+    AddRouteMark(*root);
+    if (const char* holder = HazardMarkHolder(type))
+        if (GameObject* part = FindPart(*root, holder)) AddHazardMarks(*root, *part, ReachOutline(type));
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "game/content/player_rig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -18,6 +19,7 @@
 #include "engine/rope/rope_cursor.h"
 #include "engine/rope/rope_line_view.h"
 #include "game/content/content_kit.h"
+#include "game/content/theme_content.h"
 #include "game/core/splash_type.h"
 #include "game/core/text_resources.h"
 #include "game/elements/spin_obj.h"
@@ -35,7 +37,12 @@ namespace {
 using AT = AnimatorControllerParameterType;
 
 constexpr float kRopeHeight = 0.06f;  // a particle's radius: the rope lies on the floor
+// The rope is drawn thicker than it is simulated, so it reads at phone size (about 11 px across on a
+// 540-px-wide screen); the tube is lifted to rest on the floor.
+constexpr float kRopeDrawWidth = 0.21f;
 constexpr float kGearRadius = 0.45f;
+constexpr float kWoundRadius = kGearRadius * 0.72f;  // the rope wound on the drum
+constexpr int kGearTeeth = 10;
 constexpr float kCharacterScale = 1.35f;
 
 struct Looks {
@@ -60,8 +67,13 @@ struct Looks {
         m->transparent = true;
         return m;
     }();
-    std::shared_ptr<Material> rope =
-        kit::Mat("Rope", Color::Rgb(61, 123, 217), TextureKind::None, Color::white(), 4, 0.45f);
+    std::shared_ptr<Material> rope = [] {
+        auto m = kit::Mat("Rope", Color::Rgb(61, 123, 217));
+        StyleRopeMaterial(*m);
+        return m;
+    }();
+    std::shared_ptr<Material> crank =
+        kit::Mat("SpoolCrank", Color::Rgb(230, 60, 50), TextureKind::None, Color::white(), 4, 0.6f);
 };
 
 const Looks& L() {
@@ -149,12 +161,16 @@ void AddRunClips(Animator& anim, const Character& c, int run, int speed) {
     anim.AddClip(lean);
 }
 
-Gradient TensionGradient() {
-    // Red when tightest, orange on the way; the two slack keys take the rope's own colour.
+// The gradient is read at strain - minRopeTension. The two tension keys hold the theme's tension
+// colour from the squeeze down; the two slack keys take the rope's own colour. A rope walked out
+// freely sits at a strain of about 0.86-0.95 (its rest length trails the walk), so the rope keeps its
+// colour there and brightens toward the tension colour only over the last stretch before the squeeze.
+Gradient TensionGradient(const PlayerController& controller) {
+    const float squeeze = controller.squeezeTension - controller.minRopeTension;
     Gradient g;
-    g.SetKeys({{Color::Rgb(235, 40, 40), 0.0f},
-               {Color::Rgb(255, 150, 30), 0.2f},
-               {Color::white(), 0.45f},
+    g.SetKeys({{kDefaultTensionColor, 0.0f},
+               {kDefaultTensionColor, squeeze},
+               {Color::white(), squeeze + 0.075f},
                {Color::white(), 1.0f}},
               {{1.0f, 0.0f}, {1.0f, 1.0f}});
     return g;
@@ -181,8 +197,22 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& p
         const float a = static_cast<float>(i) * 60.0f;
         Part(gear, "Spoke", Mesh::Box({0.05f, kGearRadius * 1.7f, 0.04f}), l.metal, {0, 0, 0.44f}, {0, 0, a});
     }
+    // Seen from above the drum is a plain cylinder: teeth on the flanges' rims and a crank on one side
+    // show it turning.
+    const std::shared_ptr<Mesh> tooth = Mesh::Box({0.09f, 0.1f, 0.1f});
+    for (int i = 0; i < kGearTeeth; ++i) {
+        const float a = static_cast<float>(i) * 360.0f / kGearTeeth;
+        const float rad = a * Mathf::Deg2Rad, r = kGearRadius + 0.03f;
+        const Vector3 rim{std::cos(rad) * r, std::sin(rad) * r, 0.0f};
+        Part(gear, "ToothA", tooth, l.metal, rim + Vector3{0, 0, 0.4f}, {0, 0, a});
+        Part(gear, "ToothB", tooth, l.metal, rim + Vector3{0, 0, -0.4f}, {0, 0, a});
+    }
+    // The crank sits outside the stand's post, on the axle that runs through both posts.
+    Part(gear, "Axle", Mesh::Cylinder(0.04f, 1.32f, 12), l.metal, {}, {90, 0, 0});
+    Part(gear, "CrankArm", Mesh::Box({0.07f, 0.36f, 0.04f}), l.metal, {0, 0.14f, 0.64f});
+    Part(gear, "CrankKnob", Mesh::Cylinder(0.055f, 0.14f, 14), l.crank, {0, 0.29f, 0.72f}, {90, 0, 0});
     GameObject* wound =
-        Part(gear, "WoundRope", Mesh::Cylinder(kGearRadius * 0.72f, 0.74f, 28), l.rope, {}, {90, 0, 0});
+        Part(gear, "WoundRope", Mesh::Cylinder(kWoundRadius, 0.74f, 28), l.rope, {}, {90, 0, 0});
     parts.gearRope = wound->GetComponent<MeshRenderer>();
     // The rope leaves the spool in front of the drum, toward the character.
     GameObject* exit =
@@ -257,10 +287,11 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& p
     handler->targetLayer =
         LayerMask::Of({TextResources::LAYER_FRUIT_COLLIDER, TextResources::LAYER_OBSTACLE});
     auto* line = ropeObj->AddComponent<LineRenderer>();
-    line->startWidth = line->endWidth = 2.0f * rope->settings.particleRadius;
+    line->startWidth = line->endWidth = kRopeDrawWidth;
     line->sharedMaterial = l.rope;
     auto* view = ropeObj->AddComponent<RopeLineView>();
     view->rope = rope;
+    view->lift = std::max(0.0f, kRopeDrawWidth * 0.5f - rope->settings.particleRadius);
     GameObject* tail = kit::Child(ropeObj, "RopeTail");
     auto* tailLine = tail->AddComponent<LineRenderer>();
     tailLine->startWidth = tailLine->endWidth = line->startWidth;
@@ -281,8 +312,10 @@ PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& p
     controller->rope = rope;
     controller->cursor = ropeCursor;
     controller->ropeCollisionHandler = handler;
-    controller->tensionGradientColor = TensionGradient();
+    controller->tensionGradientColor = TensionGradient(*controller);
     controller->baseGear = spin;
+    // The drum turns as the rope leaves it: one radian per wound radius of rope.
+    controller->gearDegreesPerUnit = Mathf::Rad2Deg / kWoundRadius;
     return parts;
 }
 

@@ -3,6 +3,7 @@
 // contact handler and its drawn tube. The level recolours the rope renderers with its theme.
 #pragma once
 
+#include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/object/ref.h"
 
@@ -30,6 +31,9 @@ struct PlayerRigParts {
 
 // Full joystick deflection walks this fast (units per second), the pace at which a wrap squeezes.
 inline constexpr float kPlayerTopSpeed = 3.6f;
+
+// The rope's colour at the squeeze for a theme that names none: a bright cyan, a colour no fruit has.
+inline constexpr Color kDefaultTensionColor = Color::Rgb(0x1e, 0xe3, 0xff);
 
 // Adds the rig under `levelRoot` (a template).
 PlayerRigParts BuildPlayerRig(GameObject* levelRoot, const PlayerRigPlacement& placement);

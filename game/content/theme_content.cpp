@@ -10,6 +10,8 @@ constexpr float kFloorWidth = 80.0f, kFloorDepth = 120.0f;  // the level floor's
 
 }  // namespace
 
+void StyleRopeMaterial(Material& rope) { rope.SetFloat("_TubeShading", 1.0f); }
+
 std::vector<Theme> BuildThemes(const std::vector<ThemeData>& themes) {
     std::vector<Theme> out;
     for (const ThemeData& t : themes) {
@@ -24,9 +26,10 @@ std::vector<Theme> BuildThemes(const std::vector<ThemeData>& themes) {
         floor->SetFloat("_Smoothness", 0.1f);
         theme.floorMaterial = floor;
         auto rope = Material::Create("Rope " + t.name, t.rope);
-        rope->SetFloat("_Smoothness", 0.45f);
+        StyleRopeMaterial(*rope);
         theme.ropeMaterial = rope;
         theme.defaultRopeColor = t.rope;
+        theme.tensionColor = t.tension;
         out.push_back(theme);
     }
     return out;

@@ -10,4 +10,8 @@ namespace pulpline {
 
 std::vector<Theme> BuildThemes(const std::vector<ThemeData>& themes);
 
+// The rope's surface, whatever its colour: a round tube with a broad highlight along it and edges that
+// darken instead of catching the rim light, so it reads as a cord at phone size.
+void StyleRopeMaterial(Material& rope);
+
 }  // namespace pulpline

@@ -21,6 +21,11 @@ bool GameSettings::HapticsOn() {
     return !rt || IsOn(rt->prefs(), KEY_HAPTICS_ON);
 }
 
+bool GameSettings::MusicOn() {
+    Runtime* rt = Runtime::Current();
+    return !rt || IsOn(rt->prefs(), KEY_MUSIC_ON);
+}
+
 void GameSettings::SetSoundOn(bool on) {
     Runtime* rt = Runtime::Current();
     if (!rt) return;
@@ -35,12 +40,20 @@ void GameSettings::SetHapticsOn(bool on) {
     rt->Service<Audio>().SetHapticsEnabled(on);
 }
 
+void GameSettings::SetMusicOn(bool on) {
+    Runtime* rt = Runtime::Current();
+    if (!rt) return;
+    rt->prefs().SetInt(KEY_MUSIC_ON, on ? 1 : 0);
+    rt->Service<Audio>().SetMusicEnabled(on);
+}
+
 void GameSettings::Apply() {
     if (Runtime* rt = Runtime::Current()) ApplyTo(rt->prefs(), rt->Service<Audio>());
 }
 
 void GameSettings::ApplyTo(const Prefs& prefs, Audio& audio) {
     audio.SetSoundEnabled(IsOn(prefs, KEY_SOUND_ON));
+    audio.SetMusicEnabled(IsOn(prefs, KEY_MUSIC_ON));
     audio.SetHapticsEnabled(IsOn(prefs, KEY_HAPTICS_ON));
 }
 

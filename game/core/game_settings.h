@@ -1,4 +1,4 @@
-// GameSettings: the player's own choices, sound on or off and haptics on or off. They are kept in the
+// GameSettings: the player's own choices, sound, music and haptics, each on or off. They are kept in the
 // preferences store beside the progress, under keys of their own (the progress keys are never touched),
 // as 1 (on, also when absent) or 0 (off), and are applied to the runtime's Audio service at once and at
 // every start, so a choice survives a restart.
@@ -15,13 +15,16 @@ class GameSettings {
 
     static constexpr const char* KEY_SOUND_ON = "key_settings_sound";
     static constexpr const char* KEY_HAPTICS_ON = "key_settings_haptics";
+    static constexpr const char* KEY_MUSIC_ON = "key_settings_music";
 
     // Stored choices of the live runtime (on unless stored as 0).
     static bool SoundOn();
     static bool HapticsOn();
+    static bool MusicOn();
     // Stores the choice and applies it to the live runtime's sound at once.
     static void SetSoundOn(bool on);
     static void SetHapticsOn(bool on);
+    static void SetMusicOn(bool on);
     // Reads the stored choices and applies them to the live runtime's sound (scene builders call it).
     static void Apply();
     static void ApplyTo(const Prefs& prefs, Audio& audio);

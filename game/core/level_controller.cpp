@@ -24,8 +24,12 @@ void LevelController::Start() {
         camera->UpdateCameraForLevel(cameraLevelConfig, mainLightIntensity);
 
     std::shared_ptr<Material> ropeMaterial, floorMaterial;
-    if (ThemeManager* themes = ThemeManager::instance())
+    if (ThemeManager* themes = ThemeManager::instance()) {
         themes->ChangeTheme(themeID, ropeMaterial, floorMaterial);
+        const Theme* theme = themes->GetThemeByID(themes->currentTheme);
+        if (theme && theme->tensionColor && playerController)
+            playerController->SetTensionColor(*theme->tensionColor);
+    }
     if (floorMesh) floorMesh->sharedMaterial = floorMaterial;
     if (ropeMesh) ropeMesh->sharedMaterial = ropeMaterial;
     if (gearRopeMesh) gearRopeMesh->sharedMaterial = ropeMaterial;
@@ -38,9 +42,13 @@ void LevelController::Start() {
 
 void LevelController::InitLevelFruits() {
     ElementsManager* elements = ElementsManager::instance();
+    placedFruits.clear();
+    placedFruits.reserve(fruitElementsConfigs.size());
     for (const FruitElementConfig& c : fruitElementsConfigs) {
         Fruit* fruit = elements ? elements->RequestFruitFromPool(c.fruitType, nullptr) : nullptr;
-        if (fruit) fruit->InitFruit(c.fruitPosition, c.fruitRotation, c.scaleMultiplier, this);
+        if (!fruit) continue;
+        fruit->InitFruit(c.fruitPosition, c.fruitRotation, c.scaleMultiplier, this);
+        placedFruits.emplace_back(fruit);
     }
     squeezedFruitIDs.clear();
 }
@@ -62,6 +70,16 @@ void LevelController::InitLevelObstacles() {
         points.insert(points.end(), c.route.begin(), c.route.end());
         route->Begin(std::move(points), c.routeSpeed);
     }
+}
+
+float LevelController::SqueezeProgress() const {
+    float progress = static_cast<float>(squeezedObjectCount);
+    // A burst fruit goes back to its pool and may be handed to another level: only whole ones count.
+    for (const Ref<Fruit>& ref : placedFruits)
+        if (const Fruit* fruit = ref.get();
+            fruit && !fruit->hasBurst() && fruit->levelController().get() == this)
+            progress += fruit->squeezeProgress();
+    return progress;
 }
 
 void LevelController::OnSqueezeFruit(int fruitID) {

@@ -17,6 +17,7 @@
 
 namespace pulpline {
 
+class Fruit;
 class Material;
 class MeshRenderer;
 class PlayerController;
@@ -65,6 +66,7 @@ class LevelController : public Cloneable<LevelController> {
     Ref<SkinnedMeshRenderer> playerRopeMesh;
     int squeezedObjectCount = 0;
     std::set<int> squeezedFruitIDs;
+    std::vector<Ref<Fruit>> placedFruits;  // the fruits this level took from the pools
 
     void Start() override;
 
@@ -74,6 +76,10 @@ class LevelController : public Cloneable<LevelController> {
     void LevelCompleted();
     void SetFireworks();
     float GetFruitsExplodedCount() const { return static_cast<float>(squeezedObjectCount); }
+    // How far the level's squeezing has come: the fruits burst plus the progress of those still
+    // whole. It only changes when a fruit squeezes.
+    float SqueezeProgress() const;
+    int fruitsLeft() const { return static_cast<int>(fruitElementsConfigs.size()) - squeezedObjectCount; }
     void StopAllProcesses();
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/log/escaped.h"
 #include "engine/math/quaternion.h"
 #include "game/core/level_file_reader.h"
 
@@ -533,10 +534,16 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
 
     r.Vector(root, "", "spool", true, out.spool);
 
+    // An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
     auto array = [&](const char* key, bool required) -> const json* {
         const json* v = r.Field(root, "", key, required, "an array");
         if (v && !v->is_array()) {
             r.Problem(key, "an array", LevelFileReader::Describe(*v));
+            return nullptr;
+        }
+        if (v && v->size() > kMaxLevelElements) {
+            r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
+                      LevelFileReader::Describe(*v));
             return nullptr;
         }
         return v;
@@ -596,7 +603,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
                   std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
     out.clear();
-    const std::string dirLabel = dir.string();
+    const std::string dirLabel = Escaped(dir.string());
     const size_t errorsBefore = errors.size();
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -626,7 +633,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
     std::vector<LevelData> levels;
     bool idsKnown = true;
     for (const fs::path& file : files) {
-        const std::string label = file.string();
+        const std::string label = Escaped(file.string());
         std::string text;
         LevelData level;
         level.file = label;

@@ -1,7 +1,8 @@
 // Level files: one JSON file per level, a level set is a folder of them (docs/levels.md has the
 // format). This module only reads and validates: it turns text into plain records and lists every
-// problem as one line "FILE: FIELD: expected ..., found ...". It holds no engine objects and needs
-// nothing but nlohmann/json and engine/math, so it can be fuzzed on its own.
+// problem as one line "FILE: FIELD: expected ..., found ...", the file's name and its text escaped.
+// It holds no engine objects and needs nothing but nlohmann/json, engine/math and the escaping of
+// engine/log, so it can be fuzzed on its own.
 #pragma once
 
 #include <array>
@@ -55,6 +56,10 @@ struct ObstaclePlacementData {
 // content maps one onto the other); this module keeps to plain records.
 enum class TutorialArrowKind { Straight = 0, Rotate = 1 };
 inline constexpr std::array<std::string_view, 2> kTutorialArrowKindNames = {"Straight", "Rotate"};
+
+// Fruits, obstacles and fireworks a level may hold at most: far more than a level for a phone's screen
+// ever needs, and few enough that loading one stays quick.
+inline constexpr size_t kMaxLevelElements = 256;
 
 // Path points and arrows a level may hold at most.
 inline constexpr size_t kMaxTutorialPathPoints = 64;

@@ -1,5 +1,6 @@
 #include "game/core/level_file_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/log/escaped.h"
 #include "game/core/level_file.h"
 
 namespace pulpline {
@@ -36,50 +38,6 @@ size_t CodePoints(const std::string& s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++points;
     return points;
-}
-
-// The file's own text as a problem line may show it: control characters (C0, DEL, C1) escaped as
-// in JSON and bytes that are not UTF-8 as \xHH, so a file can neither split a line nor drive the
-// terminal.
-std::string Escaped(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    char buf[8];
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t extra = c < 0x80           ? 0
-                             : (c >> 5) == 0x6  ? 1
-                             : (c >> 4) == 0xE  ? 2
-                             : (c >> 3) == 0x1E ? 3
-                                                : 4;
-        bool wellFormed = extra < 4 && i + extra < s.size();
-        unsigned point = extra == 0 ? c : c & (0x3Fu >> extra);
-        for (size_t k = 1; wellFormed && k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(s[i + k]);
-            wellFormed = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3Fu);
-        }
-        if (!wellFormed) {
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-            ++i;
-            continue;
-        }
-        const char* shortForm = point == '\n'   ? "\\n"
-                                : point == '\r' ? "\\r"
-                                : point == '\t' ? "\\t"
-                                                : nullptr;
-        if (shortForm) {
-            out += shortForm;
-        } else if (point < 0x20 || (point >= 0x7F && point < 0xA0)) {
-            std::snprintf(buf, sizeof buf, "\\u%04x", point);
-            out += buf;
-        } else {
-            out.append(s.substr(i, extra + 1));
-        }
-        i += extra + 1;
-    }
-    return out;
 }
 
 // Builds the document from the parser's events, like nlohmann's own builder, but also notes a field
@@ -473,8 +431,19 @@ bool LevelFileReader::Colour(const json& obj, const std::string& path, std::stri
     return v && ColourValue(*v, Join(path, key), out);
 }
 
+namespace {
+
+// "1048576 bytes (1 MiB)".
+std::string BytesText(std::uintmax_t bytes) {
+    std::string text = std::to_string(bytes) + " bytes";
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) text += " (" + std::to_string(bytes >> 20) + " MiB)";
+    return text;
+}
+
+}  // namespace
+
 bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text,
-                  std::vector<std::string>& errors) {
+                  std::vector<std::string>& errors, std::uintmax_t maxBytes) {
     auto problem = [&](const char* field, const std::string& expected, const std::string& found) {
         errors.push_back(label + ": " + field + ": expected " + expected + ", found " + found);
         return false;
@@ -485,7 +454,7 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
     if (::stat(file.c_str(), &before) != 0) return problem("file", "a readable file", std::strerror(errno));
     if (!S_ISREG(before.st_mode))
         return problem("file", "a regular file", S_ISDIR(before.st_mode) ? "a folder" : "a special file");
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return problem("file", "a readable file", std::strerror(errno));
     struct Closer {
         int fd;
@@ -495,13 +464,19 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
     if (::fstat(fd, &st) != 0) return problem("file", "a readable file", std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
-    const std::string limit = "at most " + std::to_string(kMaxDataFileBytes) + " bytes (1 MiB)";
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxDataFileBytes)
+    const std::string limit = "at most " + BytesText(maxBytes);
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
         return problem("size", limit, std::to_string(st.st_size) + " bytes");
-    // Read up to one byte past the limit, in case the file grew since it was measured.
-    text.assign(static_cast<size_t>(kMaxDataFileBytes) + 1, '\0');
+    // Room for the size it has and one byte more, to see it grow; never more than one byte past the
+    // limit.
+    const size_t cap = static_cast<size_t>(maxBytes) + 1;
+    text.assign(std::min(static_cast<size_t>(st.st_size) + 1, cap), '\0');
     size_t got = 0;
-    while (got < text.size()) {
+    for (;;) {
+        if (got == text.size()) {
+            if (text.size() == cap) break;
+            text.resize(std::min(text.size() * 2, cap));
+        }
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return problem("file", "a readable file", std::strerror(errno));
@@ -509,7 +484,7 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
         got += static_cast<size_t>(n);
     }
     text.resize(got);
-    if (got > kMaxDataFileBytes) return problem("size", limit, "a file that grew past it while read");
+    if (got > maxBytes) return problem("size", limit, "a file that grew past it while read");
     return true;
 }
 

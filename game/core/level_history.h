@@ -20,6 +20,9 @@ struct LevelRecord {
     int fruits = 0;
     float seconds = 0.0f;     // game time from the level's load to its end (or to now)
     float ropeLength = 0.0f;  // the longest rest length the rope reached
+    // Level time (seconds) at which the level ran into a dead end (the rope at its cap, nothing
+    // squeezing); empty while it is not stuck.
+    std::optional<float> stuck;
 };
 
 class LevelHistory : public Service {

@@ -2,6 +2,7 @@
 // LevelController, it starts before the first frame once the level has placed the rig: the opening
 // move then comes down from above and behind onto the level's own camera pose, and the countdown's
 // "GO!" starts the game: on creation it asks the game manager not to start before the first frame.
+// Only a level's first attempt in a run counts down; a retry starts at once from the level's pose.
 #pragma once
 
 #include "engine/math/vector3.h"
@@ -16,6 +17,9 @@ class LevelIntro : public Cloneable<LevelIntro> {
 
     void Awake() override;
     void Start() override;
+
+  private:
+    bool FirstAttempt() const;
 };
 
 }  // namespace pulpline

@@ -114,13 +114,15 @@ void LevelsManager::LevelCompleted() {
     int next = currentLevelIndex + 1;
     if (next >= static_cast<int>(levelModels.size())) next = 0;
     currentLevelIndex = next;
-    prefs.SetInt(TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex);
+    // The next id and the next number go to the file in one write, before anything else of the win: a
+    // kill between two writes would leave the number one behind the id for good.
+    prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex},
+                   {TextResources::KEY_GAME_LEVEL, currentLevel + 1}});
     LevelController* level = currentController();
     if (level) level->LevelCompleted();
     if (SessionManager* session = SessionManager::Instance())
         session->LogGameEnded(currentLevel, true, level ? level->GetFruitsExplodedCount() : 0.0f, 0.0f);
     currentLevel += 1;
-    prefs.SetInt(TextResources::KEY_GAME_LEVEL, currentLevel);
 }
 
 void LevelsManager::LevelFailed() {

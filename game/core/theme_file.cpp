@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/log/escaped.h"
 #include "game/core/level_file.h"
 #include "game/core/level_file_reader.h"
 
@@ -65,7 +66,8 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             const json& v = (*themes)[i];
             const std::string path = LevelFileReader::Index("themes", i);
             ThemeData theme;
-            if (!r.Object(v, path, {"id", "name", "floor", "rope", "background", "light", "decorations"})) {
+            if (!r.Object(v, path,
+                          {"id", "name", "floor", "rope", "tension", "background", "light", "decorations"})) {
                 idsKnown = false;
                 continue;
             }
@@ -82,6 +84,7 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             ColourPair(r, v, path, "floor", true, theme.floor);
             r.Colour(v, path, "rope", true, theme.rope);
             Color c;
+            if (r.Colour(v, path, "tension", false, c)) theme.tension = c;
             if (r.Colour(v, path, "background", false, c)) theme.background = c;
             if (r.Colour(v, path, "light", false, c)) theme.light = c;
             if (const json* decorations = r.Field(v, path, "decorations", false, "")) {
@@ -108,7 +111,7 @@ bool LoadThemes(const std::filesystem::path& file, std::vector<ThemeData>& out,
                 std::vector<std::string>& errors) {
     out.clear();
     std::string text;
-    const std::string label = file.string();
+    const std::string label = Escaped(file.string());
     return ReadDataFile(file, label, text, errors) && ParseThemes(text, label, out, errors);
 }
 

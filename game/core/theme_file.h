@@ -1,6 +1,6 @@
-// The themes file (assets/themes.json): the floor's two tile colours, the rope's default colour and
-// a few optional looks per theme, read and validated as level files are (docs/levels.md). Plain
-// records only, like the level loader.
+// The themes file (assets/themes.json): the floor's two tile colours, the rope's default and tension
+// colours and a few optional looks per theme, read and validated as level files are (docs/levels.md).
+// Plain records only, like the level loader.
 #pragma once
 
 #include <array>
@@ -28,6 +28,7 @@ struct ThemeData {
     std::string name;
     std::array<Color, 2> floor{};     // the two tile colours
     Color rope;                       // the rope's default colour
+    std::optional<Color> tension;     // the rope's colour at the squeeze; the player rig's own when absent
     std::optional<Color> background;  // the camera's clear colour; the scene's own when absent
     std::optional<Color> light;       // the main light's colour; white when absent
     ThemeDecorations decorations;

@@ -1,9 +1,10 @@
-// ThemeManager: the main scene's list of themes (floor and rope materials, the rope's default colour) and
-// the lookup a level uses to dress itself. Changing the theme recolours the shared rope material, so
-// every rope mesh that uses it follows. A scene-bound singleton registered on creation.
+// ThemeManager: the main scene's list of themes (floor and rope materials, the rope's default and tension
+// colours) and the lookup a level uses to dress itself. Changing the theme recolours the shared rope
+// material, so every rope mesh that uses it follows. A scene-bound singleton registered on creation.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -18,6 +19,7 @@ struct Theme {
     std::shared_ptr<Material> floorMaterial;
     std::shared_ptr<Material> ropeMaterial;
     Color defaultRopeColor = Color::white();
+    std::optional<Color> tensionColor;  // the rope at the squeeze; the player's own gradient when empty
 };
 
 class ThemeManager : public Cloneable<ThemeManager, MonoSingleton<ThemeManager>> {

@@ -7,6 +7,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
+#include "game/core/level_controller.h"
 
 namespace pulpline {
 
@@ -14,6 +15,14 @@ namespace {
 
 constexpr float kReferenceSize = 0.55f;  // outline radius of a fruit whose pop plays as baked
 constexpr float kSilent = 0.02f;         // a fading loop this quiet is stopped
+// How far below the baked strain of 1 a rope at its cap has to be before it creaks: a rope just
+// reaching its cap is not yet pulled.
+constexpr float kTautStrain = 0.995f;
+
+// Ducking: how far the music drops and for how long it stays down before coming back.
+constexpr float kBurstDuck = 0.7f, kBurstHold = 0.35f;
+constexpr float kCutDuck = 0.7f, kCutHold = 0.5f;
+constexpr float kStingDuck = 0.6f, kFanfareHold = 1.4f, kFailHold = 0.9f;
 
 float PitchForSize(float size) {
     if (!(size > 0.0f)) return 1.0f;
@@ -24,6 +33,8 @@ float PitchForSize(float size) {
 
 GameSounds* GameSounds::Live() { return live_.get(); }
 
+SoundId GameSounds::MusicForTheme(int themeID) { return MusicLoop(themeID); }
+
 Audio* GameSounds::AudioService() {
     Runtime* rt = Runtime::Current();
     return rt ? &rt->Service<Audio>() : nullptr;
@@ -31,7 +42,8 @@ Audio* GameSounds::AudioService() {
 
 // ---- what happens ----------------------------------------------------------------------------------
 
-void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing) {
+void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing,
+                           bool atCap) {
     GameSounds* s = Live();
     if (!s) return;
     s->ropeReported_ = true;
@@ -40,6 +52,10 @@ void GameSounds::RopeFrame(float payOutSpeed, float strain, float squeezeTension
     // How far below the squeeze tension the strain is, over the usual squeezing range.
     s->strainExcess_ =
         std::isfinite(strain) ? std::clamp((squeezeTension - strain) / 0.25f, 0.0f, 1.0f) : 0.0f;
+    // Held at its cap, the rope strains before it squeezes: from just taut (0) to the squeeze (1).
+    s->taut_ = atCap && std::isfinite(strain) && squeezeTension < kTautStrain
+                   ? std::clamp((kTautStrain - strain) / (kTautStrain - squeezeTension), 0.0f, 1.0f)
+                   : 0.0f;
 }
 
 void GameSounds::FruitSqueezed(float progress) {
@@ -57,6 +73,7 @@ void GameSounds::FruitBurst(float size, bool gift) {
         s->PlayLater(SoundId::BurstSplash, s->splashDelay, 0.9f, pitch);
         s->PlayLater(SoundId::DebrisPatter, s->patterDelay, 0.8f, 1.0f);
     }
+    s->Duck(kBurstDuck, kBurstHold);
     if (Audio* a = AudioService()) a->Haptic(HapticPulse::Light);
 }
 
@@ -64,6 +81,7 @@ void GameSounds::RopeCut() {
     GameSounds* s = Live();
     if (!s) return;
     s->PlayNow(SoundId::RopeSnap);
+    s->Duck(kCutDuck, kCutHold);
     if (Audio* a = AudioService()) a->Haptic(HapticPulse::Strong);
 }
 
@@ -100,11 +118,18 @@ void GameSounds::Countdown(bool go) {
 }
 
 void GameSounds::LevelWon() {
-    if (GameSounds* s = Live()) s->PlayNow(SoundId::WinFanfare);
+    GameSounds* s = Live();
+    if (!s) return;
+    s->PlayNow(SoundId::WinFanfare);
+    // A fanfare in its own key over the tune would clash: the music steps back until it is over.
+    s->Duck(kStingDuck, kFanfareHold);
 }
 
 void GameSounds::LevelLost() {
-    if (GameSounds* s = Live()) s->PlayNow(SoundId::FailSting);
+    GameSounds* s = Live();
+    if (!s) return;
+    s->PlayNow(SoundId::FailSting);
+    s->Duck(kStingDuck, kFailHold);
 }
 
 void GameSounds::ButtonClick() {
@@ -134,11 +159,15 @@ void GameSounds::OnEnable() {
         loops_[i] = Loop{};
         loops_[i].sound = kLoopSounds[i];
     }
+    music_ = Loop{};
+    musicFade_ = duck_ = duckHold_ = 0.0f;
     live_ = this;
 }
 
 void GameSounds::OnDisable() {
     StopLoops();
+    if (Audio* a = AudioService(); a && music_.handle) a->Stop(music_.handle);
+    music_.handle = {};
     for (Pending& p : pending_) p.used = false;
     if (live_.get() == this) live_ = {};
 }
@@ -178,12 +207,50 @@ void GameSounds::DriveLoop(Loop& loop, float dt) {
     if (loop.sound == SoundId::RopePayOut && loop.handle) a->SetRate(loop.handle, loop.rate);
 }
 
+void GameSounds::Duck(float depth, float hold) {
+    duck_ = std::max(duck_, std::clamp(depth, 0.0f, 1.0f));
+    duckHold_ = std::max(duckHold_, hold);
+    // At once, not at the end of the frame: the burst starts now.
+    if (Audio* a = AudioService(); a && music_.handle) a->SetVolume(music_.handle, MusicTarget());
+}
+
+void GameSounds::DriveMusic() {
+    Audio* a = AudioService();
+    if (!a) return;
+    if (music_.sound == SoundId::Count) {
+        // The level is built with the scene; its theme picks the tune once.
+        const LevelController* level = FindObjectOfType<LevelController>();
+        if (!level) return;
+        music_.sound = MusicForTheme(level->themeID);
+    }
+    // Unscaled: the music and its ducking go on while the game is paused.
+    const float dt = Time::unscaledDeltaTime();
+    if (duckHold_ > 0.0f)
+        duckHold_ = std::max(0.0f, duckHold_ - dt);
+    else if (duckRelease > 0.0f)
+        duck_ = std::max(0.0f, duck_ - dt / duckRelease);
+    else
+        duck_ = 0.0f;
+    if (!a->musicEnabled()) {
+        // Audio has faded it out; switched on again, it eases back in from the start of its loop.
+        music_.handle = {};
+        musicFade_ = 0.0f;
+        return;
+    }
+    musicFade_ = musicFadeIn > 0.0f ? std::min(1.0f, musicFade_ + dt / musicFadeIn) : 1.0f;
+    if (!a->IsPlaying(music_.handle))
+        music_.handle = a->Play(music_.sound, MusicTarget());
+    else
+        a->SetVolume(music_.handle, MusicTarget());
+}
+
 void GameSounds::LateUpdate() {
+    DriveMusic();
     if (!game_) game_ = FindObjectOfType<GameManager>();
     const GameManager* game = game_.get();
     auto clearReports = [this] {
         ropeReported_ = squeezing_ = false;
-        payOut_ = strainExcess_ = 0.0f;
+        payOut_ = strainExcess_ = taut_ = 0.0f;
         squish_ = -1.0f;
         running_.fill(0);
     };
@@ -209,8 +276,17 @@ void GameSounds::LateUpdate() {
     ratchet.rate = std::clamp(std::fabs(payOut_) / ratchetSpeedPerRate, 0.0f, Mixer::kMaxRate);
     ratchet.target = ropeReported_ && ratchet.rate > 0.05f ? 1.0f : 0.0f;
     Loop& creak = loops_[kCreak];
-    creak.target = squeezing_ ? 0.35f + 0.65f * strainExcess_ : 0.0f;
-    creak.pitch = 0.85f + 0.5f * strainExcess_;
+    // The creak starts as soon as the rope is pulled taut at its cap, low and soft, and grows into
+    // the squeeze without a gap.
+    if (squeezing_) {
+        creak.target = 0.35f + 0.65f * strainExcess_;
+        creak.pitch = 0.85f + 0.5f * strainExcess_;
+    } else if (taut_ > 0.0f) {
+        creak.target = 0.25f + 0.1f * taut_;
+        creak.pitch = 0.75f + 0.1f * taut_;
+    } else {
+        creak.target = 0.0f;
+    }
     Loop& squish = loops_[kSquish];
     squish.target = squish_ >= 0.0f ? 0.55f + 0.45f * squish_ : 0.0f;
     squish.pitch = 0.9f + 0.35f * std::max(squish_, 0.0f);

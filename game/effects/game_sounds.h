@@ -7,11 +7,15 @@
 //   "GO!"; the win fanfare with the fireworks; the fail sting with the game-over panel; a gift opening;
 //   button clicks;
 // - loops that follow the play, each started when first wanted and held in a handle: the spool's
-//   ratchet clicking as fast as the rope pays out, the rope's creak rising with its strain while it
-//   squeezes, the squish while a fruit is squeezed, and the bomb fuses, cutter whirrs and flames of the
-//   obstacles that run (one loop per kind, louder with more of them).
+//   ratchet clicking as fast as the rope pays out, the rope's creak from the moment the rope is held
+//   taut at its cap and rising with its strain as it squeezes, the squish while a fruit is squeezed,
+//   and the bomb fuses, cutter whirrs and flames of the obstacles that run (one loop per kind, louder
+//   with more of them);
+// - the level's music: the loop its theme picks, easing in with the scene and playing through the
+//   panels, ducked under a burst, the cut and the win and loss stings; the music setting switches it.
 // Loops fade out when the level stops being played and stop when the scene unloads; while the game is
-// paused the Audio service holds them where they are. Nothing here allocates once the scene runs.
+// paused the Audio service holds them where they are (the music plays on). Nothing here allocates
+// once the scene runs.
 #pragma once
 
 #include <array>
@@ -34,14 +38,21 @@ class GameSounds : public Cloneable<GameSounds> {
     float splashDelay = 0.04f;    // seconds after the pop
     float patterDelay = 0.45f;    // seconds after the pop: the pieces land
     float loopFadeSpeed = 12.0f;  // loop volumes follow their targets at this rate (per second)
+    float musicVolume = 0.6f;     // of the loops' baked level
+    float musicFadeIn = 1.0f;     // seconds from silence to full at the scene's start
+    float duckRelease = 0.8f;     // seconds for ducked music to come back up
+
+    // The music of a theme: themes take the loops in turn, so every id, even an unknown one, has one.
+    static SoundId MusicForTheme(int themeID);
 
     // The live instance of the loaded scene, or null.
     static GameSounds* Live();
 
     // ---- what happens (each ignored without a live instance) ----
     // Every frame the player adapts the rope: pay-out speed (rope units a second, negative when rope
-    // comes back), strain (rest / actual length) and whether it squeezes this frame.
-    static void RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing);
+    // comes back), strain (rest / actual length), whether it squeezes this frame and whether its rest
+    // length is held at the level's cap while the character pulls.
+    static void RopeFrame(float payOutSpeed, float strain, float squeezeTension, bool squeezing, bool atCap);
     // A squeeze step of a fruit at `progress` (0 to 1).
     static void FruitSqueezed(float progress);
     // A fruit burst; `size` is its outline radius in world units. A gift opens instead.
@@ -65,6 +76,9 @@ class GameSounds : public Cloneable<GameSounds> {
 
     // For tests: whether a loop of `sound` is held right now.
     bool LoopHeld(SoundId sound) const;
+    // For tests: the music loop playing (SoundId::Count when none) and the volume it was last given.
+    SoundId musicPlaying() const { return music_.handle ? music_.sound : SoundId::Count; }
+    float musicLevel() const { return MusicTarget(); }
 
   private:
     struct Loop {
@@ -84,14 +98,20 @@ class GameSounds : public Cloneable<GameSounds> {
     void PlayLater(SoundId sound, float delay, float volume = 1.0f, float pitch = 1.0f);
     void DriveLoop(Loop& loop, float dt);
     void StopLoops();
+    void DriveMusic();
+    float MusicTarget() const { return musicVolume * musicFade_ * (1.0f - duck_); }
+    // Drops the music by `depth` (0 to 1) at once, for `hold` seconds before it comes back.
+    void Duck(float depth, float hold);
 
     std::array<Loop, kLoopCount> loops_{};
     std::array<Pending, 8> pending_{};
     // This frame's reports, cleared after each LateUpdate.
-    float payOut_ = 0.0f, strainExcess_ = 0.0f, squish_ = -1.0f;
+    float payOut_ = 0.0f, strainExcess_ = 0.0f, taut_ = 0.0f, squish_ = -1.0f;
     bool ropeReported_ = false, squeezing_ = false;
     std::array<int, kObstacleTypeCount> running_{};
     Ref<GameManager> game_;
+    Loop music_;
+    float musicFade_ = 0.0f, duck_ = 0.0f, duckHold_ = 0.0f;
 
     static inline Ref<GameSounds> live_;
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/time.h"
 #include "game/core/game_manager.h"
 #include "game/elements/obstacle.h"
+#include "game/elements/obstacle_route_mark.h"
 
 namespace pulpline {
 
@@ -17,11 +18,13 @@ void ObstacleRoute::Begin(std::vector<Vector3> points, float speed) {
     length_ = 0.0f;
     for (size_t i = 1; i < points_.size(); ++i) length_ += Vector3::Distance(points_[i - 1], points_[i]);
     if (!points_.empty()) transform()->SetPosition(points_.front());
+    ShowRouteMark(*gameObject(), points_);
 }
 
 void ObstacleRoute::Clear() {
     points_.clear();
     length_ = travelled_ = 0.0f;
+    ShowRouteMark(*gameObject(), points_);
 }
 
 void ObstacleRoute::Start() {

@@ -42,12 +42,13 @@ void PlayerController::Start() {
 
 void PlayerController::Update() {
     squeezing_ = false;
+    heldAtCap_ = false;
     payOutSpeed_ = 0.0f;
     if (!InPlay()) return;
     UpdateDirection();
     UpdateRopeLength();
     UpdateAnimations();
-    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_);
+    GameSounds::RopeFrame(payOutSpeed_, lastStrain_, squeezeTension, squeezing_, heldAtCap_);
 }
 
 void PlayerController::FixedUpdate() {
@@ -181,6 +182,15 @@ void PlayerController::UpdateRopeColor(Color color) {
     tensionGradientColor.SetKeys(std::move(colorKeys), tensionGradientColor.alphaKeys());
 }
 
+void PlayerController::SetTensionColor(Color color) {
+    const auto& keys = tensionGradientColor.colorKeys();
+    if (keys.size() < 4) return;
+    std::vector<GradientColorKey> colorKeys = keys;
+    colorKeys[0].color = color;
+    colorKeys[1].color = color;
+    tensionGradientColor.SetKeys(std::move(colorKeys), tensionGradientColor.alphaKeys());
+}
+
 void PlayerController::UpdateRopeLength() {
     if (moveDir.magnitude() > minRopeLengthChange) {
         AdaptRopeLength();
@@ -204,6 +214,7 @@ void PlayerController::AdaptRopeLength() {
     const float ropeStrain = rest / current;
     lastStrain_ = ropeStrain;
     squeezing_ = ropeStrain < squeezeTension;
+    heldAtCap_ = newLength >= maxRopeLength;
     if (ropeMat)
         ropeMat->set_color(tensionGradientColor.Evaluate(Mathf::Clamp01(ropeStrain - minRopeTension)));
     if (ropeStrain < squeezeTension) SqueezeFruits(ropeStrain);
@@ -213,6 +224,8 @@ void PlayerController::AdaptRopeLength() {
             gear->direction = Vector3::zero();
         else
             gear->direction = current < newLength ? Vector3{0, 0, 1} : Vector3{0, 0, -1};
+        // As fast as the rope leaves or returns: a rope held at its cap turns the gear no more.
+        gear->spinSpeed = std::fabs(payOutSpeed_) * gearDegreesPerUnit;
     }
 }
 

@@ -48,6 +48,8 @@ class PlayerController : public Cloneable<PlayerController> {
     Gradient tensionGradientColor;  // at least four colour keys
     float tensionToLengthChangeFactor = 1.0f;
     Ref<SpinObj> baseGear;
+    // Degrees the base gear turns per unit of rope paid out or taken in: its spin follows the rope.
+    float gearDegreesPerUnit = 180.0f;
 
     void Awake() override;
     void Start() override;
@@ -56,6 +58,9 @@ class PlayerController : public Cloneable<PlayerController> {
 
     void InitPlayer(float _maxRopeLength, std::shared_ptr<Material> ropeMaterial);
     void UpdateRopeColor(Color color);
+    // Makes `color` the rope's colour at the squeeze: the gradient's two tension keys (indices 0 and 1)
+    // take it, their times unchanged. A gradient without four keys keeps its colours.
+    void SetTensionColor(Color color);
     void UpdateRopeLength();
     void SqueezeFruits(float ropeStrain);
 
@@ -98,6 +103,7 @@ class PlayerController : public Cloneable<PlayerController> {
     float minRopeLengthChange = 0.01f;
     float lastStrain_ = 1.0f;
     bool squeezing_ = false;
+    bool heldAtCap_ = false;  // this frame the character pulled on a rope whose length is at its cap
     float payOutSpeed_ = 0.0f;
 };
 

@@ -16,6 +16,8 @@
 #include "game/effects/game_juice.h"
 #include "game/effects/game_sounds.h"
 #include "game/elements/obstacle.h"
+#include "game/ui/cut_hint.h"
+#include "game/ui/menu_manager.h"
 
 namespace pulpline {
 
@@ -71,7 +73,7 @@ void RopeCollisionHandler::HandleCollision(const RopeSolver& sender, std::span<c
         if (layer == TextResources::LAYER_OBSTACLE) {
             if (!touches) continue;
             Ref<GameObject> alive(obj);
-            if (WorldLine(contact, obj->transform()->position()) && alive) ReactToCut(*obj);
+            if (WorldLine(contact, obj->transform()->position())) ReactToCut(alive.get());
             continue;
         }
 
@@ -177,9 +179,16 @@ void RopeCollisionHandler::ReportLevelLost() {
     if (LevelsManager* levels = LevelsManager::instance()) levels->OnLevelFinish(false);
 }
 
-void RopeCollisionHandler::ReactToCut(GameObject& obstacleObject) {
-    Obstacle* obstacle = obstacleObject.GetComponentInParent<Obstacle>();
-    if (!obstacle) obstacle = obstacleObject.GetComponentInChildren<Obstacle>();
+void RopeCollisionHandler::ReactToCut(GameObject* obstacleObject) {
+    Obstacle* obstacle = nullptr;
+    if (obstacleObject) {
+        obstacle = obstacleObject->GetComponentInParent<Obstacle>();
+        if (!obstacle) obstacle = obstacleObject->GetComponentInChildren<Obstacle>();
+    }
+    // Before the reaction, which may take the obstacle away. Looked up without the singleton's
+    // lookup: a rope without menus needs none.
+    if (MenuManager* menus = FindObjectOfType<MenuManager>())
+        menus->SetCutHint(CutHint(obstacle ? std::optional<ObstacleType>(obstacle->type()) : std::nullopt));
     if (obstacle) obstacle->OnRopeCollision();
 }
 

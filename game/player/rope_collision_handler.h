@@ -66,7 +66,8 @@ class RopeCollisionHandler : public Cloneable<RopeCollisionHandler> {
   private:
     bool Started() const;
     void ReportLevelLost();
-    static void ReactToCut(GameObject& obstacleObject);
+    // The obstacle's reaction and the game-over panel's hint; null: the obstacle's object is gone.
+    static void ReactToCut(GameObject* obstacleObject);
     void MarkTouched(int32_t holderId);
     void AddEntry(int32_t holderId, int32_t childId);
 

@@ -117,6 +117,10 @@ void MenuManager::ShowCollectPopUp(int giftID) {
     }
 }
 
+void MenuManager::SetCutHint(const char* hint) {
+    if (TextLabel* label = cutHintText.get()) label->text = hint ? hint : "";
+}
+
 void MenuManager::ShowGameFinishUI() {
     ++giftProgreessCounter;
     if (TextLabel* caption = buttonText.get())
@@ -221,6 +225,11 @@ void MenuManager::ToggleHaptics() {
     RefreshSettingsUI();
 }
 
+void MenuManager::ToggleMusic() {
+    GameSettings::SetMusicOn(!GameSettings::MusicOn());
+    RefreshSettingsUI();
+}
+
 void MenuManager::RefreshSettingsUI() {
     // A switched-off choice greys its button.
     auto show = [](const Ref<TextLabel>& label, bool on, const char* onText, const char* offText) {
@@ -232,6 +241,7 @@ void MenuManager::RefreshSettingsUI() {
                 button->color = on ? Color::Rgb(90, 150, 240) : Color::Rgb(160, 160, 170);
     };
     show(soundText, GameSettings::SoundOn(), "Sound: On", "Sound: Off");
+    show(musicText, GameSettings::MusicOn(), "Music: On", "Music: Off");
     show(hapticsText, GameSettings::HapticsOn(), "Haptics: On", "Haptics: Off");
 }
 

@@ -6,7 +6,7 @@
 //
 // Over the four panels: a pause button on the gameplay panel opens the pause panel (resume, restart
 // the level, settings) while the game is paused; the settings panel (from the pause panel or the menu
-// panel) switches sound and haptics, stored by GameSettings.
+// panel) switches sound, music and haptics, stored by GameSettings.
 //
 // PlayGame, NextLevel, ReplayLevel and the pause and settings handlers are what the panels' buttons
 // are bound to.
@@ -55,6 +55,8 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<GameObject> settingsPanel;  // over the pause or the menu panel
     Ref<TextLabel> soundText;       // "Sound: On" / "Sound: Off"
     Ref<TextLabel> hapticsText;     // "Haptics: On" / "Haptics: Off"
+    Ref<TextLabel> musicText;       // "Music: On" / "Music: Off"
+    Ref<TextLabel> cutHintText;     // on the game-over panel: what cut the rope
 
     void Init() override;
     void Start() override;
@@ -64,6 +66,8 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void TogglePanel(PanelType panelType, bool show);
     void DisableTutorial();
     void ShowCollectPopUp(int giftID);
+    // What cut the rope, for the game-over panel ("The blade cut the rope").
+    void SetCutHint(const char* hint);
     // Advances, stores and animates the gift progress (called when the finished panel is shown).
     void ShowGameFinishUI();
     void PlayGame();
@@ -76,6 +80,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void CloseSettings();
     void ToggleSound();
     void ToggleHaptics();
+    void ToggleMusic();
     FloatingJoystick* GetInputJoystick() const { return floatingJoystick.get(); }
     // First collection of a fruit kind: nothing to show in this game.
     void ToggleFruitCollectPopUp(FruitType fruitType);

@@ -178,11 +178,18 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
     };
     std::string otherVersion = good;
     otherVersion.replace(0, std::string("pulpline-input 1").size(), "pulpline-input 9");
+    // Taken once, but unplayable: a start the set does not hold, and days of frames in two lines.
+    std::string noSuchLevel = good;
+    noSuchLevel.replace(noSuchLevel.find("level 0 1\n"), 10, "level 2 3\n");
+    std::string days = good.substr(0, good.find("frames "));
+    days += "frames 100000000\n100000000 up 0 0\nend\n";
     const Case cases[] = {
         {"not a recording\n", "line 1: expected \"pulpline-input 1\"", {}},
         {otherVersion, "format version 9; this build reads version 1", {}},
         {good.substr(0, good.size() / 2), "the recording ends early", {}},
         {good, "recorded with --seed 1, not 5", {"--seed", "5"}},
+        {noSuchLevel, "starts on level id 2, which this level set does not hold (ids 0 to 1)", {}},
+        {days, "line 7: expected frames N (0 to 5184000, a day at 60 frames a second)", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -205,11 +212,13 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
 }
 
 TEST_F(AutoplayTest, FlagsThatCannotGoTogetherAreRefused) {
-    const std::vector<std::vector<std::string>> bad = {{"--replay", "a", "--headless", "--autoplay"},
-                                                       {"--replay", "a"},
-                                                       {"--record", "a"},
-                                                       {"--autoplay", "--input", "s"},
-                                                       {"--check-levels", "--report"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--replay", "a", "--headless", "--autoplay"},
+        {"--replay", "a"},
+        {"--record", "a"},
+        {"--autoplay", "--input", "s"},
+        {"--check-levels", "--report"},
+        {"--headless", "--record", "a", "--frames", "5184001"}};
     for (const auto& args : bad) {
         Options o;
         std::string error;

@@ -17,6 +17,7 @@
 #include "backend/gl/gl_window.h"
 #include "backend/gl/image_file.h"
 #include "engine/math/color.h"
+#include "engine/ui/portrait_column.h"
 #include "tests/support/recorder.h"
 
 namespace pulpline::gl::test {
@@ -70,6 +71,16 @@ class GlSceneTest : public pulpline::test::RuntimeTest {
             WritePng(std::string(dir) + "/" + info->test_suite_name() + "." + info->name() + ".png", pixels_,
                      width_, height_);
         }
+    }
+    // Steps the runtime one frame in a window of width x height pixels, whose screen is its portrait
+    // column, and draws it as the window does.
+    void RenderWindow(int width, int height) {
+        const ScreenColumn column = PortraitColumn(width, height);
+        rt.SetScreenSize(column.width, column.height);
+        Step();
+        builder_.BuildWindow(rt, width, height, font_, list_);
+        renderer_.Render(list_, false);
+        ASSERT_TRUE(renderer_.ReadPixels(pixels_, width_, height_));
     }
     // Pixel at (x, y) from the bottom-left.
     Rgb At(int x, int y) const {

@@ -102,7 +102,7 @@ TEST_F(WindowInputTest, KeysHaveEdgesAndEscapeAsksToQuit) {
     EXPECT_TRUE(input.escapePressed());
 }
 
-TEST(WindowInputPixels, PositionsAreFramebufferPixelsFromTheBottomLeftAndMovesGiveADelta) {
+TEST(WindowInputPixels, PositionsAreFramebufferPixelsFromTheBottomLeftOfTheColumnAndMovesGiveADelta) {
     GlWindow window;
     WindowConfig config;
     config.width = 64;
@@ -116,13 +116,16 @@ TEST(WindowInputPixels, PositionsAreFramebufferPixelsFromTheBottomLeftAndMovesGi
     glfwGetFramebufferSize(window.handle(), &fw, &fh);
     ASSERT_GT(ww, 0);
     const float sx = static_cast<float>(fw) / ww, sy = static_cast<float>(fh) / wh;
+    // The window is wider than 3:4: positions count from its portrait column's left edge.
+    const ScreenColumn column = PortraitColumn(fw, fh);
+    ASSERT_GT(column.x, 0);
 
     WindowInput input(window.handle());
     InputState s;
     input.OnCursor(10.0, 5.0);  // window points, y down
     s.BeginFrame();
     input.Sample(s, 1, 0.0f);
-    EXPECT_FLOAT_EQ(s.pointerPosition.x, 10.0f * sx);
+    EXPECT_FLOAT_EQ(s.pointerPosition.x, 10.0f * sx - static_cast<float>(column.x));
     EXPECT_FLOAT_EQ(s.pointerPosition.y, (static_cast<float>(wh) - 5.0f) * sy);
     EXPECT_FLOAT_EQ(s.mouseDelta.x, 0.0f);  // no delta from the first sample
 

@@ -1,5 +1,6 @@
 // A refused recording's error shows the file's own text escaped and cut short, so a control
-// character or a very long line in a replay file can neither reach the terminal nor flood it.
+// character or a very long line in a replay file can neither reach the terminal nor flood it. The
+// escaping is the one every text from outside gets (engine/log/escaped.h).
 // Cases found by the replay fuzzer.
 #include <gtest/gtest.h>
 
@@ -20,13 +21,13 @@ TEST(InputRecordErrorTextTest, TheFilesOwnTextIsShownEscapedAndShort) {
     };
     const Case cases[] = {
         {"a byte that is not ASCII after a header value", kHeader + "gift 0\xff\n",
-         "line 3: expected gift COUNT (0 to 1000), found \"gift 0\\xff\""},
+         "line 3: expected gift COUNT (0 to 1000), found \"gift 0\\xFF\""},
         {"a terminal escape sequence in a header value", kHeader + "gift \x1b[2J\n",
-         "line 3: expected gift COUNT (0 to 1000), found \"gift \\x1b[2J\""},
+         "line 3: expected gift COUNT (0 to 1000), found \"gift \\u001b[2J\""},
         {"a NUL in a pointer word",
          kHeader + "gift 0\nseed 1\nscreen 1080 1920\nlevels 0123456789abcdef\nframes 1\n1 u" +
              std::string(1, '\0') + "p 0 0\nend\n",
-         "line 8: expected up, down, tap or repress, found \"u\\x00p\""},
+         "line 8: expected up, down, tap or repress, found \"u\\u0000p\""},
         {"a long line", kHeader + "gift " + std::string(100000, '9') + "\n",
          "line 3: expected gift COUNT (0 to 1000), found \"gift " + std::string(35, '9') + "...\""},
     };

@@ -131,6 +131,33 @@ TEST(AudioTest, SoundOffSilencesTheOutputAndRefusesNewSounds) {
     EXPECT_GT(f.Peak(AudioFixture::SampleAt(70), AudioFixture::SampleAt(80)), 0.1f);
 }
 
+TEST(AudioTest, MusicOffFadesTheMusicOutAndRefusesItWhileTheEffectsPlayOn) {
+    AudioFixture f;
+    const SoundHandle music = f.audio.Play(SoundId::MusicBreezy);
+    const SoundHandle whirr = f.audio.Play(SoundId::CutterWhirr);
+    ASSERT_TRUE(music);
+    f.Step(10);
+    f.audio.SetMusicEnabled(false);
+    EXPECT_FALSE(f.audio.musicEnabled());
+    EXPECT_TRUE(f.audio.soundEnabled());
+    f.Step(1);
+    EXPECT_FALSE(f.audio.IsPlaying(music));
+    EXPECT_TRUE(f.audio.IsPlaying(whirr));
+    EXPECT_FALSE(f.audio.Play(MusicLoop(3)));
+    EXPECT_TRUE(f.audio.Play(SoundId::BurstPop));
+    f.Step(10);
+    EXPECT_EQ(f.audio.mixer().copiesOf(SoundId::MusicBreezy), 0);
+    // Paused, the music would play on; it stays refused while it is off.
+    f.audio.SetPaused(true);
+    EXPECT_FALSE(f.audio.Play(SoundId::MusicSunny));
+    f.audio.SetMusicEnabled(true);
+    const SoundHandle again = f.audio.Play(SoundId::MusicSunny);
+    EXPECT_TRUE(again);
+    f.Step(10);
+    EXPECT_TRUE(f.audio.IsPlaying(again)) << "music is no gameplay sound: a pause does not hold it";
+    EXPECT_GT(f.Peak(AudioFixture::SampleAt(22), AudioFixture::SampleAt(32)), 0.01f);
+}
+
 TEST(AudioTest, NothingGameplaySoundsWhilePausedButClicks) {
     AudioFixture f;
     f.audio.Play(SoundId::CutterWhirr);

@@ -172,5 +172,42 @@ TEST_F(RigidbodyTest, ForcesAndKinematicMoves) {
     EXPECT_EQ(ball->transform()->position(), (Vector3{0, 1, 0}));
 }
 
+TEST_F(RigidbodyTest, BodiesComingAndGoingLeaveEveryColliderOnItsNearestRegisteredBody) {
+    // Three bodies, each with a collider on a child; a fourth object whose child's collider has no body.
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* g = GameObject::Create("holder");
+        if (i < 3) bodies.push_back(g->AddComponent<Rigidbody>());
+        colliders.push_back(GameObject::Create("ring", g->transform())->AddComponent<SphereCollider>());
+    }
+    auto attached = [&] {
+        std::vector<Rigidbody*> out;
+        for (Collider* c : colliders) out.push_back(c->attachedRigidbody());
+        return out;
+    };
+    using Bodies = std::vector<Rigidbody*>;
+    EXPECT_EQ(attached(), (Bodies{bodies[0], bodies[1], bodies[2], nullptr}));
+    // The first body leaves the world's list: the others move down a place and keep their colliders.
+    bodies[0]->set_enabled(false);
+    EXPECT_EQ(attached(), (Bodies{nullptr, bodies[1], bodies[2], nullptr}));
+    bodies[0]->set_enabled(true);
+    EXPECT_EQ(attached(), (Bodies{bodies[0], bodies[1], bodies[2], nullptr}));
+    // A body made above a registered collider takes it at once, before any step.
+    Rigidbody* added = colliders[3]->transform()->parent()->gameObject()->AddComponent<Rigidbody>();
+    EXPECT_EQ(attached(), (Bodies{bodies[0], bodies[1], bodies[2], added}));
+    // A body nearer the collider hides the one above it, registered or not.
+    Rigidbody* inner = colliders[1]->gameObject()->AddComponent<Rigidbody>();
+    EXPECT_EQ(attached(), (Bodies{bodies[0], inner, bodies[2], added}));
+    inner->set_enabled(false);
+    EXPECT_EQ(attached(), (Bodies{bodies[0], nullptr, bodies[2], added}));
+    bodies[1]->set_enabled(false);
+    DestroyImmediate(bodies[2]);
+    FixedSteps(1);
+    EXPECT_EQ(attached(), (Bodies{bodies[0], nullptr, nullptr, added}));
+    inner->set_enabled(true);
+    EXPECT_EQ(attached(), (Bodies{bodies[0], inner, nullptr, added}));
+}
+
 }  // namespace
 }  // namespace pulpline::test

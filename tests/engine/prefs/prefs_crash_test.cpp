@@ -187,6 +187,70 @@ TEST(PrefsCrashTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewNeverATornO
     fs::remove_all(dir);
 }
 
+TEST(PrefsCrashTest, AWinKilledAtAnyMomentSavesItsLevelIdAndNumberTogetherOrNeither) {
+    // A win saves the next level id and the next number as one set; a kill anywhere in the save may
+    // leave the old pair or the new one, never the id of one and the number of the other.
+    const fs::path dir = FreshDir("win"), file = dir / "prefs.json";
+    const std::string id = "key_game_levl_index", number = "key_game_lvl";
+    std::map<std::string, int> fillers;
+    for (int i = 0; i < kFillers; ++i) fillers["filler_" + std::to_string(i)] = i;
+    std::ofstream(file) << nlohmann::json(fillers).dump(2);
+    Progress* progress = SharedPage<Progress>();
+    ASSERT_NE(progress, nullptr);
+
+    std::mt19937 random(20240612);
+    constexpr int kKills = 1000;
+    int kills = 0, torn = 0, counter = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);  // a safety cap
+    std::chrono::microseconds saveTime{500};
+    while (kills < kKills && Clock::now() < deadline) {
+        progress->started = progress->finished = counter;
+        const pid_t pid = Fork([&] {
+            Prefs p(file);
+            for (int next = p.GetInt(id) + 1;; ++next) {
+                progress->started = next;
+                p.SetInts({{id, next}, {number, next + 1}});
+                progress->finished = next;
+            }
+        });
+        ASSERT_GT(pid, 0);
+        const auto waitStart = Clock::now();
+        auto waiting = [&] { return Clock::now() - waitStart < std::chrono::seconds(2); };
+        while (progress->started == counter && waiting()) std::this_thread::yield();
+        const auto firstSave = Clock::now();
+        const int startedAt = progress->started;
+        // Spread over the save window: anywhere in the next two saves, or as its temporary file appears.
+        if (kills % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, 2 * saveTime.count())(random)));
+        } else {
+            while (!HasTemporary(dir) && waiting()) {
+            }
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ++kills;
+        const int saves = progress->finished - startedAt + 1;
+        if (saves > 1)
+            saveTime =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstSave) / saves;
+
+        const std::optional<std::map<std::string, int>> now = ReadWhole(file);
+        ASSERT_TRUE(now) << "torn file after kill " << kills;
+        const bool hasId = now->count(id) != 0, hasNumber = now->count(number) != 0;
+        if (hasId != hasNumber || (hasId && now->at(number) != now->at(id) + 1)) ++torn;
+        const int saved = hasId ? now->at(id) : 0;
+        EXPECT_TRUE(saved == progress->started || saved == progress->finished);
+        counter = saved;
+    }
+    RecordProperty("kills", kills);
+    EXPECT_EQ(kills, kKills);
+    EXPECT_EQ(torn, 0) << "of " << kills << " kills";
+    ::munmap(progress, sizeof(Progress));
+    fs::remove_all(dir);
+}
+
 TEST(PrefsCrashTest, ThreeCopiesOfTheGameSavingAtOnceNeverShowAHalfFileNorLoseAWin) {
     const fs::path dir = FreshDir("writers"), file = dir / "prefs.json";
     constexpr int kWriters = 3, kWins = 150;

@@ -220,6 +220,26 @@ TEST_F(PrefsTest, KeysThatAreNotUtf8AreRefusedWithAWarning) {
     EXPECT_EQ(Prefs(file).values(), (std::map<std::string, int>{{"key_game_lvl", 4}}));
 }
 
+TEST_F(PrefsTest, SeveralKeysAreSetInOneSaveOrNotAtAll) {
+    Prefs p(file);
+    p.SetInt("kept", 1);
+    int saves = 0;
+    p.SetSavedHook([&](bool ok) { saves += ok; });
+    p.SetInts({{"key_game_levl_index", 3}, {"key_game_lvl", 4}, {"kept", 2}});
+    EXPECT_EQ(saves, 1);
+    const std::map<std::string, int> all = {{"key_game_levl_index", 3}, {"key_game_lvl", 4}, {"kept", 2}};
+    EXPECT_EQ(Prefs(file).values(), all);
+    // One bad key refuses the whole set: none of it is stored, nothing is written.
+    LogCapture log;
+    p.SetInts({{"key_game_levl_index", 9}, {"\xff", 1}});
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(p.values(), all);
+    EXPECT_EQ(Prefs(file).values(), all);
+    p.SetInts({});
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(PrefsTest, AnyUtf8KeyRoundTrips) {
     using namespace std::string_literals;
     const std::map<std::string, int> keys = {{""s, 1},

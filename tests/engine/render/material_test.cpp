@@ -24,6 +24,12 @@ TEST(MaterialTest, FloatPropertiesByNameBuiltInOrNot) {
     EXPECT_FLOAT_EQ(m.fillAmount(), 0.25f);
     EXPECT_FLOAT_EQ(m.GetFloat("_Reveal"), 4.0f);
     EXPECT_TRUE(m.HasProperty("_Reveal"));
+
+    EXPECT_FLOAT_EQ(m.tubeShading(), 0.0f);  // the ordinary look until a cord asks for its own
+    EXPECT_TRUE(m.HasProperty("_TubeShading"));
+    m.SetFloat("_TubeShading", 1.0f);
+    EXPECT_FLOAT_EQ(m.tubeShading(), 1.0f);
+    EXPECT_FLOAT_EQ(m.GetFloat("_TubeShading"), 1.0f);
 }
 
 TEST(MaterialTest, PropertyIdsAreStableAndActAsTheirNames) {

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "engine/physics/physics.h"
+#include "engine/render/line_renderer.h"
 #include "engine/rope/collider_registry.h"
 #include "engine/rope/rope.h"
 #include "engine/rope/rope_cursor.h"
+#include "engine/rope/rope_line_view.h"
 #include "engine/rope/rope_solver.h"
 #include "support/recorder.h"
 
@@ -302,6 +304,24 @@ TEST_F(RopeComponentTest, MaxLengthRaisedAfterStartIsReservedBeforePayingOut) {
         cursor->ChangeLength(length);
         Step();
         ASSERT_EQ(rope->particlePositions().data(), positions) << length;
+    }
+}
+
+// The drawn line follows every particle, raised by the view's lift: a tube drawn thicker than the
+// rope rests on the floor without moving the rope.
+TEST_F(RopeComponentTest, LineViewDrawsTheParticlesRaisedByItsLift) {
+    Rope* rope = AddRope(0.0f, 2.0f);
+    auto* line = rope->gameObject()->AddComponent<LineRenderer>();
+    auto* view = rope->gameObject()->AddComponent<RopeLineView>();
+    view->lift = 0.05f;
+    Step(3);
+    const auto particles = rope->particlePositions();
+    ASSERT_EQ(line->positionCount(), static_cast<int>(particles.size()));
+    for (int i = 0; i < line->positionCount(); ++i) {
+        const Vector3 p = particles[static_cast<size_t>(i)], q = line->GetPosition(i);
+        EXPECT_NEAR(q.x, p.x, 1e-5f);
+        EXPECT_NEAR(q.y, p.y + 0.05f, 1e-5f);
+        EXPECT_NEAR(q.z, p.z, 1e-5f);
     }
 }
 

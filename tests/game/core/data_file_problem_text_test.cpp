@@ -65,10 +65,10 @@ TEST(DataFileProblemTextTest, ThemeFieldNamesAreShownEscapedToo) {
         R"({"format": 1, "themes": [{"id": 0, "floor": ["#000000", "#ffffff"], "rope": "#123abc", "x\ny": 1}]})",
         "assets/themes.json", themes, lines));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(
-        lines[0],
-        "assets/themes.json: themes[0].x\\ny: expected one of the fields id, name, floor, rope, background, "
-        "light, decorations, found an unknown field");
+    EXPECT_EQ(lines[0],
+              "assets/themes.json: themes[0].x\\ny: expected one of the fields id, name, floor, rope, "
+              "tension, background, "
+              "light, decorations, found an unknown field");
 }
 
 }  // namespace

@@ -458,6 +458,26 @@ std::vector<BadLevel> BadLevels() {
          },
          {"tutorial.arrows[0].trigger: expected a volume reaching the character's height (y 0), found y 1.5 "
           "to 2.5"}},
+        // Longer arrays are refused whole, their entries unread.
+        {"TooManyFruits",
+         [](json& l) {
+             l["fruits"] = json::array();
+             for (size_t i = 0; i <= kMaxLevelElements; ++i) l["fruits"].push_back({{"type", "Nothing"}});
+         },
+         {"fruits: expected an array of at most 256 entries, found an array of 257 items"}},
+        {"TooManyObstacles",
+         [](json& l) {
+             l["obstacles"] = json::array();
+             for (size_t i = 0; i <= kMaxLevelElements; ++i) l["obstacles"].push_back(1);
+         },
+         {"obstacles: expected an array of at most 256 entries, found an array of 257 items"}},
+        {"TooManyFireworks",
+         [](json& l) {
+             l["fireworks"] = json::array();
+             for (size_t i = 0; i <= kMaxLevelElements; ++i)
+                 l["fireworks"].push_back({{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}});
+         },
+         {"fireworks: expected an array of at most 256 entries, found an array of 257 items"}},
         // Another version is reported alone: its other fields may mean other things.
         {"WrongFormatVersion",
          [](json& l) {
@@ -556,12 +576,28 @@ TEST(LevelFileTest, ProblemsBeyondTheLimitAreCountedInOneLine) {
               std::string(kFile) + ": more: expected at most 100 problems listed, found at least 30 more");
 }
 
-TEST(LevelFileTest, ManyStackedFruitsAreCheckedWithoutListingEveryPair) {
-    // Every pair of 2,000 fruits at one spot overlaps; the listing stops at the limit.
+TEST(LevelFileTest, AsManyFruitsAsALevelMayHoldLoad) {
+    // 16 x 16 kiwis 2 apart (footprint radius 0.58), clear of the start.
     json level = BaseLevel();
     level["obstacles"] = json::array();
     level["fruits"] = json::array();
-    for (int i = 0; i < 2000; ++i) level["fruits"].push_back({{"type", "Kiwi"}, {"position", {0, 0, 2}}});
+    level["player"]["bounds"] = {-20, 20, 0, 0, -6, 40};
+    for (int i = 0; i < 256; ++i)
+        level["fruits"].push_back(
+            {{"type", "Kiwi"}, {"position", {-15 + 2 * (i % 16), 0, 2 + 2 * (i / 16)}}});
+    LevelData data;
+    EXPECT_EQ(Parse(level.dump(), &data), std::vector<std::string>{});
+    EXPECT_EQ(data.fruits.size(), kMaxLevelElements);
+}
+
+TEST(LevelFileTest, ManyStackedFruitsAreCheckedWithoutListingEveryPair) {
+    // Every pair of as many fruits as a level may hold at one spot overlaps; the listing stops at the
+    // limit.
+    json level = BaseLevel();
+    level["obstacles"] = json::array();
+    level["fruits"] = json::array();
+    for (size_t i = 0; i < kMaxLevelElements; ++i)
+        level["fruits"].push_back({{"type", "Kiwi"}, {"position", {0, 0, 2}}});
     const std::vector<std::string> errors = Parse(level.dump());
     ASSERT_EQ(errors.size(), static_cast<size_t>(kMaxProblemsPerFile) + 1);
     EXPECT_EQ(errors.front(),

@@ -3,8 +3,12 @@
 // the theme's fallback and rope colour.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/prefs/prefs.h"
 #include "engine/render/material.h"
@@ -47,7 +51,7 @@ void BuildScene() {
     auto floorMat = Material::Create("Floor0");
     auto ropeMat = Material::Create("Rope0", Color::white());
     auto* themes = GameObject::Create("Themes")->AddComponent<ThemeManager>();
-    themes->themes = {{0, floorMat, ropeMat, Color::Rgb(10, 20, 30)}};
+    themes->themes = {{0, floorMat, ropeMat, Color::Rgb(10, 20, 30), std::nullopt}};
 
     Templates().clear();
     GameObject* g = GameObject::Create("Levels");
@@ -110,6 +114,28 @@ TEST_F(LevelProgressionTest, CompletingTheLastIdStoresIdZeroAndTheNextNumber) {
     levels().OnLevelFinish(false);
     EXPECT_EQ(state(), GameState::GameFinished);
     EXPECT_EQ(Stored(TextResources::KEY_GAME_LEVEL), 4);
+}
+
+TEST_F(LevelProgressionTest, AWinSavesTheNextIdAndNumberInOneWrite) {
+    // Two saves would leave the id advanced and the number not to a kill between them, for good.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pulpline_win_save_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    rt.SetPrefs(std::make_unique<Prefs>(dir / "prefs.json"));
+    rt.prefs().SetInts({{TextResources::KEY_GAME_LEVEL_ID, 1}, {TextResources::KEY_GAME_LEVEL, 5}});
+    Load();
+    std::vector<std::map<std::string, int>> saved;  // the file after each write
+    rt.prefs().SetSavedHook([&](bool ok) {
+        EXPECT_TRUE(ok);
+        saved.push_back(Prefs(dir / "prefs.json").values());
+    });
+    levels().OnLevelFinish(true);
+    const std::map<std::string, int> next = {{TextResources::KEY_GAME_LEVEL_ID, 2},
+                                             {TextResources::KEY_GAME_LEVEL, 6}};
+    EXPECT_EQ(saved, (std::vector<std::map<std::string, int>>{next}));
+    EXPECT_EQ(levels().GetCurrentLevel(), 6);
+    rt.prefs().SetSavedHook(nullptr);
+    fs::remove_all(dir);
 }
 
 TEST_F(LevelProgressionTest, AFailureStoresNothingAndEndsOnce) {

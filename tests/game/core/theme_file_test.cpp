@@ -20,7 +20,7 @@ const char* const kFile = "assets/themes.json";
 json BaseThemes() {
     return json::parse(R"({ "format": 1, "themes": [
       { "id": 0, "name": "Peach", "floor": ["#f6e0d8", "#F1CFC6"], "rope": "#3d7bd9" },
-      { "id": 2, "name": "Winter", "floor": ["#e8f0f8", "#dbe6f2"], "rope": "#d9433d",
+      { "id": 2, "name": "Winter", "floor": ["#e8f0f8", "#dbe6f2"], "rope": "#d9433d", "tension": "#FF50ff",
         "background": "#cfe3f5", "light": "#fff4e0",
         "decorations": { "strip": ["#ffffff", "#a0c4e8"], "tree": true, "mat": "#FFEEDD" } } ] })");
 }
@@ -46,6 +46,9 @@ TEST(ThemeFileTest, ColoursAndOptionalLooksRead) {
     EXPECT_EQ(themes[0].floor[0], Color::Rgb(0xf6, 0xe0, 0xd8));
     EXPECT_EQ(themes[0].floor[1], Color::Rgb(0xf1, 0xcf, 0xc6));
     EXPECT_EQ(themes[0].rope, Color::Rgb(0x3d, 0x7b, 0xd9));
+    EXPECT_FALSE(themes[0].tension.has_value());
+    ASSERT_TRUE(themes[1].tension.has_value());
+    EXPECT_EQ(*themes[1].tension, Color::Rgb(0xff, 0x50, 0xff));
     EXPECT_FALSE(themes[0].background.has_value());
     EXPECT_FALSE(themes[0].light.has_value());
     ASSERT_TRUE(themes[1].background.has_value());
@@ -93,8 +96,13 @@ TEST(ThemeFileTest, BadThemesAreRefusedWithTheirLines) {
          {"themes[0].rope: expected a colour \"#rrggbb\", found nothing"}},
         {"UnknownField",
          [](json& t) { t["themes"][0]["fog"] = true; },
-         {"themes[0].fog: expected one of the fields id, name, floor, rope, background, light, decorations, "
-          "found an unknown field"}},
+         {"themes[0].fog: expected one of the fields id, name, floor, rope, tension, background, light, "
+          "decorations, found an unknown field"}},
+        {"BadTension",
+         [](json& t) {
+             t["themes"][1]["tension"] = {1, 0, 1};
+         },
+         {"themes[1].tension: expected a colour \"#rrggbb\", found [1, 0, 1]"}},
         {"UnknownDecoration",
          [](json& t) { t["themes"][1]["decorations"]["snow"] = true; },
          {"themes[1].decorations.snow: expected one of the fields strip, tree, mat, found an unknown field"}},

@@ -119,7 +119,8 @@ TEST_F(PlayerControllerTest, TurnRateBoundsAReversalToAHundredStepsAtNinetyDegre
     // step, so turning starts in the next frame's step.
     Hold({0.0f, -0.3f}, 1);
     int steps = 0;
-    while (steps < 200 && Quaternion::Angle(player->transform()->rotation(), Quaternion::Euler({0, 180, 0})) > 0.01f) {
+    while (steps < 200 &&
+           Quaternion::Angle(player->transform()->rotation(), Quaternion::Euler({0, 180, 0})) > 0.01f) {
         Step(1, kDt);
         ++steps;
     }
@@ -142,7 +143,7 @@ TEST_F(PlayerControllerTest, StopEndsMovementForGood) {
 TEST_F(PlayerControllerTest, DragReadingTakesPixelsMovedSinceTheLastAcceptedReading) {
     MenuObjects().menus->usingJoystickControl = false;
     thumb.held = true;
-    Step(1, kDt);  // down: no input yet
+    Step(1, kDt);                         // down: no input yet
     thumb.deflection = {0.002f, 0.002f};  // (0.2, 0.2) pixels: 0.08 is not above 0.1
     Step(1, kDt);
     EXPECT_EQ(player->moveDirection().sqrMagnitude(), 0.0f);
@@ -214,6 +215,9 @@ TEST_P(RopeRuleTest, LengthStrainColourAndGearFollowTheRule) {
     const Color expected = player->tensionGradientColor.Evaluate(std::clamp(strain - 0.55f, 0.0f, 1.0f));
     EXPECT_EQ(material->color(), expected);
     EXPECT_EQ(gear->direction, c.gear);
+    // The gear turns as fast as the rope left or came back: not at all while held at its cap.
+    EXPECT_NEAR(gear->spinSpeed, std::fabs(expectedLength - restBefore) / kDt * player->gearDegreesPerUnit,
+                0.5f);
     EXPECT_EQ(strain < player->squeezeTension, c.squeezes);
 }
 
@@ -246,6 +250,22 @@ TEST_F(PlayerControllerTest, NormalColourTakesTheTwoSlackKeysOfTheGradient) {
     EXPECT_FLOAT_EQ(keys[2].time, 0.6f);
     EXPECT_EQ(player->tensionGradientColor.alphaKeys().size(), 2u);
     EXPECT_EQ(player->maxRopeLength, 20.0f);
+
+    // The theme's tension colour takes the other two, at their times; the slack keys stay.
+    player->SetTensionColor(Color::Rgb(0, 230, 255));
+    EXPECT_EQ(keys[0].color, Color::Rgb(0, 230, 255));
+    EXPECT_EQ(keys[1].color, Color::Rgb(0, 230, 255));
+    EXPECT_FLOAT_EQ(keys[1].time, 0.3f);
+    EXPECT_EQ(keys[2].color, Color::Rgb(1, 2, 3));
+
+    // Too few keys to tell tension from slack: the gradient is left as it is.
+    Gradient two;
+    two.SetKeys({{Color::red(), 0}, {Color::black(), 1}}, {{1, 0}, {1, 1}});
+    player->tensionGradientColor = two;
+    player->SetTensionColor(Color::white());
+    player->UpdateRopeColor(Color::white());
+    EXPECT_EQ(player->tensionGradientColor.colorKeys()[0].color, Color::red());
+    EXPECT_EQ(player->tensionGradientColor.colorKeys()[1].color, Color::black());
 }
 
 }  // namespace

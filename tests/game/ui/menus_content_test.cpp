@@ -94,5 +94,38 @@ TEST_F(MenusContentTest, RetryAndNextButtonsReloadTheScene) {
     EXPECT_EQ(menus().giftProgressCount(), 1);
 }
 
+TEST_F(MenusContentTest, TheGiftMeterFillsTheShareItsPercentReads) {
+    std::vector<UiNode> nodes;
+    auto rectOf = [&](const char* name) {
+        UiLayout::CollectAll(nodes);
+        for (const UiNode& n : nodes)
+            if (n.object->name() == name) return n.quad.bounds;
+        ADD_FAILURE() << name << " is not shown";
+        return Rect{};
+    };
+    for (const char* shown : {"25%", "50%", "75%", "100%"}) {
+        SCOPED_TRACE(shown);
+        game().GameFinished(0.0f);
+        Simulate(1.5f, kDt);
+        ASSERT_EQ(menus().headerText->text, shown);
+        const Image* meter = menus().giftImage.get();
+        ASSERT_NE(meter, nullptr);
+        // A picture that covers its whole rect, stretched over the track: the share of the rect drawn
+        // is the share of the bar.
+        EXPECT_EQ(meter->sprite, Sprite("rounded"));
+        EXPECT_FALSE(meter->preserveAspect);
+        const Rect bar = rectOf("GiftMeter"), track = rectOf("GiftTrack");
+        EXPECT_FLOAT_EQ(bar.x, track.x);
+        EXPECT_FLOAT_EQ(bar.width, track.width);
+        float u0, v0, u1, v1;
+        meter->VisibleRange(u0, v0, u1, v1);
+        EXPECT_FLOAT_EQ(u0, 0.0f);
+        EXPECT_FLOAT_EQ((u1 - u0) * 100.0f, std::stof(shown));
+        EXPECT_FLOAT_EQ(v1 - v0, 1.0f);
+        menus().NextLevel();
+        Step(1, kDt);
+    }
+}
+
 }  // namespace
 }  // namespace pulpline::test

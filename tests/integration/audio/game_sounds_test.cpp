@@ -9,9 +9,12 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/recording_audio_backend.h"
+#include "engine/rope/rope.h"
 #include "game/core/game_settings.h"
 #include "game/core/level_controller.h"
 #include "game/effects/game_sounds.h"
+#include "game/player/player_controller.h"
+#include "game/ui/menu_manager.h"
 #include "integration/level_files.h"
 #include "support/game_harness.h"
 #include "support/moves.h"
@@ -112,6 +115,123 @@ TEST(GameSoundsTest, AWonLevelRatchetsCreaksSquishesThenPopsSplashesPattersAndPl
     // Once the level is won its loops stop.
     EXPECT_FALSE(AnyLoopHeld());
     EXPECT_EQ(LoopVoices(game.rt().Service<Audio>()), 0);
+}
+
+TEST(GameSoundsTest, TheCreakStartsAsSoonAsThePullHoldsTheRopeAtItsCap) {
+    GameHarness game({{"000.json", OneOrange()}});
+    Record(game);
+    ASSERT_TRUE(game.WaitForPlay());
+    const LevelController* level = FindObjectOfType<LevelController>();
+    int capAt = -1, squeezeAt = -1, silentAtCap = 0;
+    game.afterFrame = [&] {
+        const PlayerController* p = game.player();
+        if (!p || level->squeezedObjectCount > 0 || game.state() != GameState::Started) return;
+        const Rope* rope = p->rope.get();
+        const bool pulledAtCap = rope && rope->restLength() >= p->maxRopeLength && p->moving();
+        const int frame = game.rt().time().frameCount;
+        if (pulledAtCap && capAt < 0) capAt = frame;
+        if (capAt >= 0 && squeezeAt < 0 && p->squeezing()) squeezeAt = frame;
+        // A frame for the report to arrive and one for the loop to start.
+        if (capAt >= 0 && frame > capAt + 1 && pulledAtCap &&
+            !GameSounds::Live()->LoopHeld(SoundId::RopeCreak))
+            ++silentAtCap;
+    };
+    WrapAndPull(game, {0, 0, 1.5f}, 1.35f);
+    ASSERT_EQ(game.state(), GameState::GameFinished);
+    ASSERT_GT(capAt, 0);
+    EXPECT_GT(squeezeAt, capAt + 10) << "the rope strains a while at its cap before it squeezes";
+    EXPECT_EQ(silentAtCap, 0) << "the creak holds from the cap to the burst";
+}
+
+// The level file of OneOrange with another theme.
+std::string OneOrangeThemed(int theme) {
+    std::string level = OneOrange();
+    const std::string from = R"("theme": 0)";
+    level.replace(level.find(from), from.size(), R"("theme": )" + std::to_string(theme));
+    return level;
+}
+
+TEST(GameSoundsTest, EveryThemeHasItsLoopAndAnUnknownThemeStillGetsMusic) {
+    struct Case {
+        int theme;
+        SoundId music;
+    } cases[] = {{0, SoundId::MusicSunny},  {1, SoundId::MusicBreezy}, {2, SoundId::MusicDreamy},
+                 {3, SoundId::MusicFrosty}, {4, SoundId::MusicSandy},  {41, SoundId::MusicBreezy},
+                 {-1, SoundId::MusicSandy}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        EXPECT_EQ(GameSounds::MusicForTheme(c.theme), c.music);
+        GameHarness game({{"000.json", OneOrangeThemed(c.theme)}}, "music_" + std::to_string(c.theme + 10));
+        RecordingAudioBackend& rec = Record(game);
+        game.Run(90);  // into the countdown
+        ASSERT_NE(GameSounds::Live(), nullptr);
+        EXPECT_EQ(GameSounds::Live()->musicPlaying(), c.music);
+        EXPECT_EQ(FramesOf(rec, c.music).size(), 1u) << "started once, with the scene";
+        EXPECT_EQ(game.rt().Service<Audio>().mixer().copiesOf(c.music), 1);
+    }
+}
+
+TEST(GameSoundsTest, TheMusicDucksUnderABurstAndTheFanfareAndComesBackAfter) {
+    GameHarness game({{"000.json", OneOrange()}});
+    Record(game);
+    ASSERT_TRUE(game.WaitForPlay());
+    const GameSounds* sounds = GameSounds::Live();
+    const LevelController* level = FindObjectOfType<LevelController>();
+    const float full = sounds->musicVolume;
+    EXPECT_FLOAT_EQ(sounds->musicLevel(), full) << "eased in during the countdown";
+    float beforeBurst = 0.0f, atBurst = -1.0f;
+    game.afterFrame = [&] {
+        if (atBurst < 0.0f && level->squeezedObjectCount > 0) atBurst = sounds->musicLevel();
+        if (atBurst < 0.0f) beforeBurst = sounds->musicLevel();
+    };
+    WrapAndPull(game, {0, 0, 1.5f}, 1.35f);
+    ASSERT_GE(atBurst, 0.0f);
+    EXPECT_FLOAT_EQ(beforeBurst, full) << "the play itself leaves the music alone";
+    EXPECT_LT(atBurst, 0.5f * full) << "down at once, in the burst's frame";
+    game.afterFrame = nullptr;
+    game.Run(60);
+    EXPECT_LT(sounds->musicLevel(), 0.5f * full) << "held down under the fanfare";
+    game.Run(120);
+    EXPECT_FLOAT_EQ(sounds->musicLevel(), full) << "back once the fanfare is over";
+    EXPECT_EQ(sounds->musicPlaying(), SoundId::MusicSunny) << "playing on under the finished panel";
+}
+
+TEST(GameSoundsTest, MusicOffStopsOnlyTheMusicAndHoldsAcrossARelaunch) {
+    GameHarness game({{"000.json", OneOrange()}});
+    RecordingAudioBackend& rec = Record(game);
+    Audio& audio = game.rt().Service<Audio>();
+    ASSERT_TRUE(game.WaitForPlay());
+    ASSERT_EQ(GameSounds::Live()->musicPlaying(), SoundId::MusicSunny);
+    ASSERT_TRUE(game.TapButton("PauseButton"));
+    ASSERT_TRUE(game.TapButton("SettingsButton"));
+    const MenuManager* menus = FindObjectOfType<MenuManager>();
+    EXPECT_EQ(menus->musicText->text, "Music: On");
+    ASSERT_TRUE(game.TapButton("MusicButton"));
+    EXPECT_EQ(menus->musicText->text, "Music: Off");
+    EXPECT_EQ(game.prefs().GetInt(GameSettings::KEY_MUSIC_ON, -1), 0);
+    EXPECT_FALSE(audio.musicEnabled());
+    EXPECT_TRUE(audio.soundEnabled());
+    ASSERT_TRUE(game.TapButton("BackButton"));
+    ASSERT_TRUE(game.TapButton("ResumeButton"));
+    game.thumb().direction = {1, 0};
+    game.Run(40);
+    EXPECT_EQ(GameSounds::Live()->musicPlaying(), SoundId::Count);
+    EXPECT_EQ(audio.mixer().copiesOf(SoundId::MusicSunny), 0);
+    EXPECT_TRUE(GameSounds::Live()->LoopHeld(SoundId::RopePayOut)) << "the effects play on";
+    EXPECT_EQ(FramesOf(rec, SoundId::MusicSunny).size(), 1u);
+
+    game.Relaunch();
+    RecordingAudioBackend& again = Record(game);
+    ASSERT_TRUE(game.WaitForPlay());
+    EXPECT_FALSE(game.rt().Service<Audio>().musicEnabled());
+    EXPECT_TRUE(FramesOf(again, SoundId::MusicSunny).empty());
+    ASSERT_TRUE(game.TapButton("PauseButton"));
+    ASSERT_TRUE(game.TapButton("SettingsButton"));
+    EXPECT_EQ(FindObjectOfType<MenuManager>()->musicText->text, "Music: Off");
+    ASSERT_TRUE(game.TapButton("MusicButton"));
+    game.Run(2);
+    EXPECT_EQ(FramesOf(again, SoundId::MusicSunny).size(), 1u) << "back at once, over the pause";
+    EXPECT_EQ(game.prefs().GetInt(GameSettings::KEY_MUSIC_ON, -1), 1);
 }
 
 TEST(GameSoundsTest, AGiftOpensWithItsOwnSoundAndTheFanfare) {
