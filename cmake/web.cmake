@@ -41,13 +41,7 @@ add_custom_command(
   COMMENT "Baking the font atlas"
   VERBATIM)
 
-# The hand-written page (Emscripten's own shell needs an HTML minifier Debian lacks).
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html
-  VERBATIM)
-add_custom_target(pulpline_web_page DEPENDS ${PULPLINE_ATLAS} ${CMAKE_BINARY_DIR}/index.html)
+add_custom_target(pulpline_web_page DEPENDS ${PULPLINE_ATLAS})
 
 add_executable(pulpline ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp)
 target_link_libraries(pulpline PRIVATE pulpline_app)
@@ -65,6 +59,32 @@ endif()
 target_link_options(pulpline PRIVATE ${PULPLINE_WEB_LINK})
 set_target_properties(pulpline PROPERTIES CXX_LINKER_LAUNCHER "${PULPLINE_WEB_LINK_LAUNCHER}")
 set_property(TARGET pulpline APPEND PROPERTY LINK_DEPENDS ${PULPLINE_WEB_LINK_DEPENDS})
+
+# The hand-written page (Emscripten's own shell needs an HTML minifier Debian lacks), told the sizes of
+# the wasm and the data file once they are linked.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web/index.html -DOUT=${CMAKE_BINARY_DIR}/index.html
+          -DWASM=${CMAKE_BINARY_DIR}/pulpline.wasm -DDATA=${CMAKE_BINARY_DIR}/pulpline.data
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_index.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/cmake/web_index.cmake pulpline
+  VERBATIM)
+add_custom_target(pulpline_web_index ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
+
+# What makes the page installable: its manifest, its offline copy (the service worker) and its icons,
+# drawn at build time in the game's look.
+set(PULPLINE_WEB_SHELL ${CMAKE_BINARY_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/sw.js
+                       ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
+add_custom_command(
+  OUTPUT ${PULPLINE_WEB_SHELL}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/make_icons.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_SOURCE_DIR}/web/make_icons.mjs
+  COMMENT "The page's manifest, service worker and icons"
+  VERBATIM)
+add_custom_target(pulpline_web_shell ALL DEPENDS ${PULPLINE_WEB_SHELL})
 
 # The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
 # scripts/setup --web installs both.

@@ -1,18 +1,22 @@
 // The browser test: the web build (build/web) in Debian's Chromium, headless with a software GL, as a
 // phone would show it (390 x 844 at device scale 3, touch). It checks that the page loads and draws
 // the game, that a finger drags the joystick (and a second finger does not), that the mouse still
-// works, that Escape and rotation leave it running, that a saved preference survives a reload, and
-// that a browser without WebGL 2 gets a message. Sound waits for the first touch and then streams, a
-// won level is heard and buzzes, and a browser without Web Audio still plays, silently. It measures
-// what the page loads, the time to its first drawn frame, the frame time of the running scene and how
-// much of the audio context's time the stream filled, and writes them to figures.json.
-//   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium]
+// works, that Escape and rotation leave it running, that a saved preference survives a reload, that a
+// second visit downloads nothing again, and that a browser without WebGL 2 gets a message. Sound
+// waits for the first touch and then streams, a won level is heard and buzzes, and a browser without
+// Web Audio still plays, silently. On a slow link the loading bar follows the downloads. A cancelled
+// touch presses nothing; a hidden page pauses and suspends its sound; lost graphics pause the game
+// and come back drawing; turning the phone with a finger down never turns the steering round; two
+// tabs keep each other's progress. It measures what the page loads, the time to its first drawn
+// frame, the frame time of the running scene and how much of the audio context's time the stream
+// filled, and writes them to figures.json.
+//   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium] [--only PARTS]
 import { readFileSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { PAGE_FILES, startServer } from './serve.mjs';
+import { PAGE_FILES, SERVED_FILES, startServer } from './serve.mjs';
 
 const puppeteer = (await import('puppeteer-core').catch(() => {
   console.error('browser test: puppeteer-core is not installed; run scripts/setup --web');
@@ -31,6 +35,10 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
+// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs), for work on one
+// of them.
+const only = option('--only', '').split(',').filter(Boolean);
+const part = (name) => only.length === 0 || only.includes(name);
 
 const failures = [];
 function check(ok, what) {
@@ -103,105 +111,126 @@ async function load(page) {
   return { firstFrameMs, contextMs, report: r };
 }
 
-// Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
-async function analyse(browser, png, boxes) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(
-      async (b64, boxes) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + b64;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        const px = g.getImageData(0, 0, c.width, c.height).data;
-        const at = (x, y) => 4 * (y * c.width + x);
-        // A floor pixel: the light pink of its two tiles (main_scene.cpp) as lit, red over green over blue.
-        const isFloor = (i) => {
-          const [r, g0, b] = [px[i], px[i + 1], px[i + 2]];
-          return r >= 200 && r >= g0 && g0 >= b - 4 && r - b >= 12 && r - b <= 90;
-        };
-        let floorCount = 0;
-        for (let y = 0; y < c.height; y += 3)
-          for (let x = 0; x < c.width; x += 3) if (isFloor(at(x, y))) floorCount++;
-        const stats = boxes.map(([x0, y0, x1, y1]) => {
-          let white = 0, dark = 0;
-          for (let y = Math.max(0, y0); y < Math.min(c.height, y1); y++)
-            for (let x = Math.max(0, x0); x < Math.min(c.width, x1); x++) {
-              const i = at(x, y);
-              if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) white++;
-              if (px[i] < 90 && px[i + 1] < 90 && px[i + 2] < 90) dark++;
-            }
-          return { white, dark };
-        });
-        return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
-      },
-      png, boxes);
-  } finally {
-    await page.close();
-  }
+// A blank page for working out pixels with the browser's own decoder, made before any game page: a
+// page opened later would come to the front and hide the game's, which pauses the game.
+let helper = null;
+async function helperPage(browser) {
+  if (!helper) helper = await browser.newPage();
+  return helper;
 }
 
-// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
-async function scaled(browser, png, width) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (b64, width) => {
+// Pixel statistics of a PNG screenshot, worked out by the browser's own decoder in a blank page.
+async function analyse(browser, png, boxes) {
+  const page = await helperPage(browser);
+  return await page.evaluate(
+    async (b64, boxes) => {
       const img = new Image();
       img.src = 'data:image/png;base64,' + b64;
       await img.decode();
       const c = document.createElement('canvas');
-      c.width = width;
-      c.height = Math.round(img.height * width / img.width);
+      c.width = img.width;
+      c.height = img.height;
       const g = c.getContext('2d');
-      g.imageSmoothingQuality = 'high';
-      g.drawImage(img, 0, 0, c.width, c.height);
-      return c.toDataURL('image/png').split(',')[1];
-    }, png, width);
-  } finally {
-    await page.close();
-  }
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const at = (x, y) => 4 * (y * c.width + x);
+      // A floor pixel: the light pink of its two tiles (main_scene.cpp) as lit, red over green over blue.
+      const isFloor = (i) => {
+        const [r, g0, b] = [px[i], px[i + 1], px[i + 2]];
+        return r >= 200 && r >= g0 && g0 >= b - 4 && r - b >= 12 && r - b <= 90;
+      };
+      let floorCount = 0;
+      for (let y = 0; y < c.height; y += 3)
+        for (let x = 0; x < c.width; x += 3) if (isFloor(at(x, y))) floorCount++;
+      const stats = boxes.map(([x0, y0, x1, y1]) => {
+        let white = 0, dark = 0;
+        for (let y = Math.max(0, y0); y < Math.min(c.height, y1); y++)
+          for (let x = Math.max(0, x0); x < Math.min(c.width, x1); x++) {
+            const i = at(x, y);
+            if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) white++;
+            if (px[i] < 90 && px[i + 1] < 90 && px[i + 2] < 90) dark++;
+          }
+        return { white, dark };
+      });
+      return { width: c.width, height: c.height, floorShare: floorCount / (Math.ceil(c.width / 3) * Math.ceil(c.height / 3)), boxes: stats };
+    },
+    png, boxes);
+}
+
+// The screenshot scaled to `width` pixels across (the README's picture), as base64 PNG.
+async function scaled(browser, png, width) {
+  const page = await helperPage(browser);
+  return await page.evaluate(async (b64, width) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = Math.round(img.height * width / img.width);
+    const g = c.getContext('2d');
+    g.imageSmoothingQuality = 'high';
+    g.drawImage(img, 0, 0, c.width, c.height);
+    return c.toDataURL('image/png').split(',')[1];
+  }, png, width);
 }
 
 // Pixels that differ by more than 40 in any channel inside a box, between two screenshots.
 async function changedPixels(browser, pngA, pngB, [x0, y0, x1, y1]) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async (a, b, box) => {
-      const read = async (b64) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + b64;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        c.getContext('2d').drawImage(img, 0, 0);
-        return c.getContext('2d').getImageData(0, 0, c.width, c.height);
-      };
-      const A = await read(a), B = await read(b);
-      let n = 0;
-      for (let y = Math.max(0, box[1]); y < Math.min(A.height, box[3]); y++)
-        for (let x = Math.max(0, box[0]); x < Math.min(A.width, box[2]); x++) {
-          const i = 4 * (y * A.width + x);
-          if (Math.abs(A.data[i] - B.data[i]) > 40 || Math.abs(A.data[i + 1] - B.data[i + 1]) > 40 ||
-              Math.abs(A.data[i + 2] - B.data[i + 2]) > 40) n++;
-        }
-      return n;
-    }, pngA, pngB, [x0, y0, x1, y1]);
-  } finally {
-    await page.close();
-  }
+  const page = await helperPage(browser);
+  return await page.evaluate(async (a, b, box) => {
+    const read = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      c.getContext('2d').drawImage(img, 0, 0);
+      return c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    };
+    const A = await read(a), B = await read(b);
+    let n = 0;
+    for (let y = Math.max(0, box[1]); y < Math.min(A.height, box[3]); y++)
+      for (let x = Math.max(0, box[0]); x < Math.min(A.width, box[2]); x++) {
+        const i = 4 * (y * A.width + x);
+        if (Math.abs(A.data[i] - B.data[i]) > 40 || Math.abs(A.data[i + 1] - B.data[i + 1]) > 40 ||
+            Math.abs(A.data[i + 2] - B.data[i + 2]) > 40) n++;
+      }
+    return n;
+  }, pngA, pngB, [x0, y0, x1, y1]);
 }
+
+// What the page's files took to load: bytes as used, and as they came over the wire (body, and with
+// headers), by file.
+const payload = (page) => inPage(page, (files) => {
+  const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  const rows = {};
+  for (const e of entries) {
+    const name = new URL(e.name).pathname.slice(1) || 'index.html';
+    if (files.includes(name)) rows[name] = { bytes: e.decodedBodySize, transferred: e.encodedBodySize, wire: e.transferSize, status: e.responseStatus };
+  }
+  return rows;
+}, PAGE_FILES);
 
 const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
 const length = ([x, y]) => Math.hypot(x, y);
 
-async function run(browser, url) {
+async function run(browser, url, sent) {
   const problems = [];
   const figures = {};
+  await helperPage(browser);
+  if (part('phone')) await phone(browser, url, sent, problems, figures);
+  if (part('loading')) await loading(browser, problems, figures);
+  if (part('offline')) await offline(browser, problems);
+  if (part('controls')) await controls(browser, url, problems, figures);
+  if (part('tabs')) await twoTabs(browser, url, problems);
+  check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
+  for (const p of problems) console.log(`  ${p}`);
+  return figures;
+}
+
+// The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.
+async function phone(browser, url, sent, problems, figures) {
   const page = await browser.newPage();
   page.pulplineUrl = url;
   watch(page, 'game', problems);
@@ -211,15 +240,7 @@ async function run(browser, url) {
   const first = await load(page);
   figures.firstFrameMsColdBrowser = first.firstFrameMs;
   figures.contextMsColdBrowser = first.contextMs;
-  figures.payload = await inPage(page, (files) => {
-    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
-    const rows = {};
-    for (const e of entries) {
-      const name = new URL(e.name).pathname.slice(1) || 'index.html';
-      if (files.includes(name)) rows[name] = { bytes: e.decodedBodySize, transferred: e.encodedBodySize };
-    }
-    return rows;
-  }, PAGE_FILES);
+  figures.payload = await payload(page);
   check(Object.keys(figures.payload).length === PAGE_FILES.length, `the page loaded ${PAGE_FILES.join(', ')}`);
   const styles = await inPage(page, () => {
     const c = document.getElementById('canvas');
@@ -351,8 +372,14 @@ async function run(browser, url) {
   check(before.giftProgress === 0, 'a new browser starts with no gift progress');
   check(await inPage(page, () => window.pulpline.setPref('key_gift_progress', 2)), 'a preference is saved');
   await waitFor(page, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the save to be stored', 10000);
+  const sentBefore = sent.length;
   const again = await load(page);
   figures.firstFrameMsReload = again.firstFrameMs;
+  // The second visit revalidates every file and downloads none of them again: what the server sent.
+  const answers = sent.slice(sentBefore).filter((a) => PAGE_FILES.includes(a.name));
+  figures.reloadAnswers = answers;
+  check(PAGE_FILES.every((f) => answers.some((a) => a.name === f)) && answers.every((a) => a.status === 304),
+        `a second visit revalidates each file and downloads none again (${answers.map((a) => `${a.name} ${a.status}`).join(', ')})`);
   check(again.report.giftProgress === 2, `the saved progress survives a reload (gift progress ${again.report.giftProgress})`);
   check(again.report.frames < steady.frames, 'the reload started the game afresh');
   await page.close();
@@ -409,6 +436,9 @@ async function run(browser, url) {
   await play.touchscreen.tap(195, 640);
   const won = await winLevelOne(play);
   check(won.result === 'won', `a finger on the joystick wins level 1 (${JSON.stringify(won)})`);
+  const persist = await waitFor(play, (p) => inPage(p, () => window.pulpline.persist), (x) => x.granted !== null,
+                                'the answer on persistent storage', 10000).catch(() => ({ asked: false }));
+  check(persist.asked, `after the first win the page asks the browser to keep its storage (granted: ${persist.granted})`);
   const heard = await audioState(play);
   const buzzes = await inPage(play, () => window.pulplineVibrations);
   // How much of the context's play time the stream filled: short of 1, the frame loop left gaps.
@@ -437,9 +467,253 @@ async function run(browser, url) {
         `without Web Audio the game runs silently (context "${none && none.context}", ${runs.frames - silent.report.frames} more frames)`);
   await mute.close();
 
-  check(problems.length === 0 && bareProblems.length === 0, 'no console errors, failed requests or uncaught exceptions');
-  for (const p of [...problems, ...bareProblems]) console.log(`  ${p}`);
-  return figures;
+  problems.push(...bareProblems);
+}
+
+// On a slow link the loading bar follows the bytes of both large files: it reaches 90 % only about as
+// they finish (it counts bytes as used, which arrive a little unevenly compressed). A first visit, on
+// a server of its own (another origin), so no offline copy answers instead of the slow link.
+async function loading(browser, problems, figures) {
+  const { server, url } = await startServer({ root });
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'slow link', problems);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const bytesPerSecond = 2e6 / 8;  // 2 Mbit/s
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond });
+  await page.evaluateOnNewDocument(() => {
+    window.pulplineBar = [];
+    new MutationObserver(() => {
+      const fill = document.getElementById('fill');
+      if (fill) window.pulplineBar.push([performance.now(), parseFloat(fill.style.width) || 0]);
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['style'] });
+  });
+  await load(page);
+  const seen = await inPage(page, () => {
+    const end = (name) => Math.max(0, ...performance.getEntriesByType('resource').filter((e) => e.name.endsWith(name)).map((e) => e.responseEnd));
+    return { bar: window.pulplineBar, wasmEnd: end('pulpline.wasm'), dataEnd: end('pulpline.data'), firstFrame: window.pulpline.firstFrameMs };
+  });
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const downloads = Math.max(seen.wasmEnd, seen.dataEnd);
+  const at90 = (seen.bar.find(([, w]) => w >= 90) || [Infinity])[0];
+  const steps = new Set(seen.bar.map(([, w]) => w).filter((w) => w > 10 && w < 90)).size;
+  figures.loadingSlowLink = { downloadsMs: downloads, bar90Ms: at90, firstFrameMs: seen.firstFrame, steps };
+  check(at90 >= downloads * 0.9 && steps >= 5,
+        `on a 2 Mbit/s link the bar reaches 90 % only as both files finish (at ${at90.toFixed(0)} ms, ` +
+        `downloads done at ${downloads.toFixed(0)} ms, first frame at ${seen.firstFrame.toFixed(0)} ms, ${steps} steps between)`);
+  await page.close();
+  server.close();
+}
+
+// Installable: the page has a manifest with icons, keeps an offline copy, and opens with the server
+// gone. On a server of its own (another origin), which is stopped half-way.
+async function offline(browser, problems) {
+  const { server, url } = await startServer({ root });
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'offline', problems);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  await load(page);
+  const kept = await inPage(page, async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const icons = await Promise.all(manifest.icons.map(async (i) => {
+      const bitmap = await createImageBitmap(await (await fetch(i.src)).blob());
+      return `${bitmap.width}x${bitmap.height}` === i.sizes;
+    }));
+    // The offline copy is complete once the worker is active.
+    const deadline = performance.now() + 30000;
+    while (!window.pulpline.offlineReady && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    if (window.pulpline.offlineReady) await window.pulpline.offlineReady;
+    while (!navigator.serviceWorker.controller && performance.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    return { display: manifest.display, icons, controlled: !!navigator.serviceWorker.controller,
+             cached: (await (await caches.open('pulpline')).keys()).length };
+  });
+  check(kept.display === 'fullscreen' && kept.icons.length >= 2 && kept.icons.every(Boolean),
+        `the page has a manifest with icons of the sizes it names (${JSON.stringify(kept)})`);
+  check(kept.controlled && kept.cached >= 8, `the page keeps an offline copy of its files (${kept.cached} kept)`);
+  server.closeAllConnections();
+  await new Promise((done) => server.close(done));
+  const again = await load(page).catch((e) => ({ error: String(e) }));
+  check(again.report && again.report.scene === 1, `with the server stopped, a reload opens the game (${again.error || 'ready'})`);
+  await page.close();
+}
+
+// Browser messages outside the console API (interventions such as "Ignored attempt to cancel a
+// touchcancel event"), kept by the Log domain.
+async function browserLog(page) {
+  const cdp = await page.createCDPSession();
+  const entries = [];
+  cdp.on('Log.entryAdded', ({ entry }) => entries.push(entry));
+  await cdp.send('Log.enable');
+  return { cdp, entries };
+}
+
+// A raw touch through the DevTools protocol, which (unlike puppeteer's touchscreen) can cancel one.
+const touch = (cdp, type, points) =>
+  cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y, id: 1 })) });
+
+// What a player's phone does to the page around the game: a cancelled touch, pausing, switching
+// away, losing the graphics, turning the phone with a finger down. At scale 1, for quick frames.
+async function controls(browser, url, problems, figures) {
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'controls', problems);
+  const view = { ...PHONE, deviceScaleFactor: 1 };
+  await page.setViewport(view);
+  const { cdp, entries } = await browserLog(page);
+  await load(page);
+  await waitForReport(page, (r) => r.gameState === 'Started' && r.player, 'level 1 to start');
+  // The pause button's middle: it is 150 canvas units across, its corner 120 in from the right and 150
+  // down (menus_builder.cpp), on a canvas 1080 units wide.
+  const unit = view.width / 1080;
+  const pause = [view.width - 195 * unit, 225 * unit];
+
+  // A cancelled touch lets the joystick go and presses nothing, and the page asks for no cancel.
+  await touch(cdp, 'touchStart', [[195, 620]]);
+  await touch(cdp, 'touchMove', [[235, 620]]);
+  let r = await frames(page, 3);
+  check(r.joystick.pressed && r.joystick.direction[0] > 0.3, `a raw touch steers (${r.joystick.direction})`);
+  await touch(cdp, 'touchCancel', []);
+  r = await frames(page, 3);
+  check(!r.joystick.pressed && length(r.joystick.direction) === 0, 'a cancelled touch releases the joystick');
+  await touch(cdp, 'touchStart', [pause]);
+  await frames(page, 3);
+  await touch(cdp, 'touchCancel', []);
+  r = await frames(page, 5);
+  check(!r.paused, 'a touch on Pause that the browser cancels does not pause');
+  await page.touchscreen.tap(...pause);
+  r = await waitForReport(page, (x) => x.paused, 'a tap on Pause to pause', 10000).catch(() => r);
+  check(r.paused, 'a tap on the same spot pauses (the spot is the Pause button)');
+  const cancelNotices = entries.filter((e) => /cancel/i.test(e.text));
+  check(cancelNotices.length === 0, `no console notice about cancelling a touch (${cancelNotices.map((e) => e.text).join('; ')})`);
+  await page.keyboard.press('Escape');
+  r = await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => r);
+  check(!r.paused, 'Escape resumes');
+
+  // Switching to another tab pauses the game and suspends the sound; coming back resumes the sound,
+  // and the game waits on its pause panel for the player.
+  const running = await waitFor(page, audioState, (a) => a.context === 'running', 'the sound to run', 10000).catch(() => null);
+  check(running, 'the taps started the sound');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const away = await waitFor(page, (p) => inPage(p, () => [document.visibilityState, window.pulpline.audioState().context]),
+                             ([v, a]) => v === 'hidden' && a === 'suspended', 'the hidden page to suspend its sound', 10000)
+    .catch((e) => [String(e)]);
+  check(away[0] === 'hidden' && away[1] === 'suspended', `a hidden page suspends its sound (${away})`);
+  await page.bringToFront();
+  await other.close();
+  r = await frames(page, 5);
+  check(r.paused, 'back from another tab, the game is paused');
+  const back = await waitFor(page, audioState, (a) => a.context === 'running', 'the sound to resume', 10000).catch(() => null);
+  check(back, 'back from another tab, the sound runs again');
+  await page.keyboard.press('Escape');
+  r = await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => r);
+
+  // The browser takes the graphics away and gives them back: the game pauses, then draws again.
+  const w = view.width, h = view.height;
+  const before = await page.screenshot({ encoding: 'base64' });
+  await inPage(page, () => {
+    window.pulplineLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.pulplineLoseContext.loseContext();
+  });
+  r = await waitFor(page, (p) => inPage(p, () => window.pulpline.graphics), (g) => g === 'lost', 'the context loss', 10000)
+    .catch(() => 'not lost');
+  const lostReport = await frames(page, 3);
+  check(r === 'lost' && lostReport.paused, `a lost context pauses the game (graphics "${r}", paused ${lostReport.paused})`);
+  await inPage(page, () => window.pulplineLoseContext.restoreContext());
+  await waitFor(page, (p) => inPage(p, () => window.pulpline.graphicsRestores), (n) => n === 1, 'the restore', 10000).catch(() => 0);
+  await frames(page, 5);
+  const restored = await page.screenshot({ encoding: 'base64' });
+  // The pause panel's card with its three labelled buttons, in the middle of the screen.
+  const card = [Math.round(w * 0.25), Math.round(h * 0.42), Math.round(w * 0.75), Math.round(h * 0.68)];
+  const shown = await analyse(browser, restored, [card]);
+  const message = await inPage(page, () => getComputedStyle(document.getElementById('message')).display);
+  check(shown.boxes[0].white > 300 && message === 'none',
+        `after the restore the game draws again, its pause panel up (${JSON.stringify(shown.boxes[0])}, message ${message})`);
+  await page.keyboard.press('Escape');
+  await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000).catch(() => null);
+  await frames(page, 5);
+  const playing = await page.screenshot({ encoding: 'base64' });
+  const changed = await changedPixels(browser, restored, playing, [0, 0, w, h]);
+  check(changed > 2000, `and goes on drawing: resumed, the picture changes (${changed} pixels)`);
+  const moved = await changedPixels(browser, before, playing, [0, 0, w, h]);
+  check(moved < 0.3 * w * h, `the restored picture is the game as before the loss (${(100 * moved / (w * h)).toFixed(0)} % of the pixels changed)`);
+
+  // Turning the phone with a finger down lets the joystick go: its base would be at old pixels and
+  // steering would turn round.
+  const finger = await page.touchscreen.touchStart(195, 620);
+  await finger.move(235, 620);
+  r = await frames(page, 3);
+  check(r.joystick.pressed && r.joystick.direction[0] > 0.3, `a finger steers right (${r.joystick.direction})`);
+  await page.setViewport({ ...view, width: view.height, height: view.width });
+  await waitForReport(page, (x) => x.browser.canvas[0] === view.height && x.browser.canvas[1] === view.width, 'the landscape canvas');
+  await finger.move(250, 300);  // still right of where it landed, in the turned page
+  r = await frames(page, 3);
+  check(!r.joystick.pressed || r.joystick.direction[0] >= 0,
+        `turned with the finger down, steering never turns round (pressed ${r.joystick.pressed}, direction ${r.joystick.direction})`);
+  await finger.end();
+  await page.setViewport(view);
+  await waitForReport(page, (x) => x.browser.canvas[1] === view.height, 'the portrait canvas');
+
+  // On a touch screen a button takes the page full screen, and hides while it is. Last: the page's
+  // emulated phone screen does not survive full screen.
+  const button = await inPage(page, () => {
+    const b = document.getElementById('fullscreen');
+    const r = b.getBoundingClientRect();
+    return { shown: getComputedStyle(b).display !== 'none', x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  check(button.shown, 'a phone gets a full-screen button');
+  if (button.shown) {
+    await page.touchscreen.tap(button.x, button.y);
+    const full = await waitFor(page, (p) => inPage(p, () => [!!document.fullscreenElement, getComputedStyle(document.getElementById('fullscreen')).display]),
+                               ([f, d]) => f && d === 'none', 'full screen', 5000).catch(() => [false]);
+    check(full[0] && full[1] === 'none', `the button takes the page full screen and hides (${full})`);
+    await inPage(page, () => document.exitFullscreen());
+  }
+
+  await page.close();
+}
+
+// Two tabs of the page: each keeps the other's progress, however their saves interleave.
+async function twoTabs(browser, url, problems) {
+  const open = async (name) => {
+    const tab = await browser.newPage();
+    tab.pulplineUrl = url;
+    watch(tab, name, problems);
+    await tab.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+    await load(tab);
+    return tab;
+  };
+  const setPref = (tab, key, value) => inPage(tab, (k, v) => window.pulpline.setPref(k, v), key, value);
+  const stored = (tab) => inPage(tab, () => window.pulpline.storedPrefs());
+  const settle = (tab) => waitFor(tab, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the store', 10000);
+  const a = await open('tab A'), b = await open('tab B');
+  // A wins a level (the level and the gift meter move on); then B, open all along, switches the sound off.
+  await setPref(a, 'key_game_lvl', 5);
+  await setPref(a, 'key_gift_progress', 3);
+  await settle(a);
+  const told = await waitForReport(b, (r) => r.giftProgress === 3, 'the other tab to read the stored progress', 10000).catch(() => null);
+  check(told, 'the other tab reads the stored progress back at once');
+  await setPref(b, 'key_settings_sound', 0);
+  await settle(b);
+  let s = await stored(b);
+  check(s && s.key_game_lvl === 5 && s.key_gift_progress === 3 && s.key_settings_sound === 0,
+        `a setting changed in one tab keeps the other tab's win (${JSON.stringify(s)})`);
+  // Both at once: neither save drops the other's.
+  await Promise.all([setPref(a, 'key_settings_haptics', 0), setPref(b, 'key_game_levl_index', 4)]);
+  await Promise.all([settle(a), settle(b)]);
+  s = await stored(a);
+  check(s && s.key_settings_haptics === 0 && s.key_game_levl_index === 4 && s.key_settings_sound === 0 && s.key_game_lvl === 5,
+        `two tabs saving at once keep both changes (${JSON.stringify(s)})`);
+  await a.close();
+  await b.close();
+  const c = await open('tab C');
+  const r = await report(c);
+  check(r.giftProgress === 3, `the next visit starts with the progress of both (gift progress ${r.giftProgress})`);
+  await c.close();
 }
 
 // Level 1's orange (assets/levels/001.json) and the circle the finger walks round it.
@@ -497,8 +771,23 @@ async function winLevelOne(page) {
   return levels.length ? levels[levels.length - 1] : {};
 }
 
+// Writes figures.json and prints what the phone part measured.
+function reportFigures(figures) {
+  const sum = (key) => Object.values(figures.payload).reduce((a, row) => a + row[key], 0);
+  figures.payloadBytes = sum('bytes');
+  figures.payloadTransferred = sum('transferred');
+  writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
+  console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB over the wire, brotli), ` +
+              `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
+              `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
+              `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
+  console.log(`figures: sound streamed ${figures.audio.seconds.toFixed(1)} s of the context's ${figures.audio.contextSeconds.toFixed(1)} s ` +
+              `(${(figures.audio.streamedShare * 100).toFixed(0)} %) while level 1 was won`);
+}
+
 async function main() {
-  for (const f of PAGE_FILES) {
+  for (const f of SERVED_FILES) {
     try {
       statSync(join(root, f));
     } catch {
@@ -513,7 +802,7 @@ async function main() {
     process.exit(1);
   }
   mkdirSync(out, { recursive: true });
-  const { server, url } = await startServer({ root });
+  const { server, url, sent } = await startServer({ root });
   const profile = mkdtempSync(join(tmpdir(), 'pulpline-chromium-'));
   // Software GL for WebGL 2. The page is our own, so no sandbox: containers (and root) often lack what
   // Chromium's sandbox needs, and a small /dev/shm would crash it.
@@ -524,18 +813,8 @@ async function main() {
   try {
     browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: flags });
     console.log(`browser test: ${await browser.version()} on ${url}`);
-    const figures = await run(browser, url);
-    const sum = (key) => Object.values(figures.payload).reduce((a, row) => a + row[key], 0);
-    figures.payloadBytes = sum('bytes');
-    figures.payloadTransferred = sum('transferred');
-    writeFileSync(join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
-    console.log(`figures: context ${figures.contextMsColdBrowser.toFixed(0)} ms (browser just started), ${figures.contextMsNewTab.toFixed(0)} ms (new tab)`);
-    console.log(`figures: payload ${(figures.payloadBytes / 1e6).toFixed(2)} MB (${(figures.payloadTransferred / 1e6).toFixed(2)} MB gzip), ` +
-                `first frame ${figures.firstFrameMsColdBrowser.toFixed(0)} ms (browser just started), ` +
-                `${figures.firstFrameMsNewTab.toFixed(0)} ms (new tab), ${figures.firstFrameMsReload.toFixed(0)} ms (reload), frame ${figures.frameMs.toFixed(2)} ms ` +
-                `(longest of the last 120: ${figures.frameMsMax.toFixed(1)} ms), ${figures.framesPerSecond.toFixed(0)} frames/s`);
-    console.log(`figures: sound streamed ${figures.audio.seconds.toFixed(1)} s of the context's ${figures.audio.contextSeconds.toFixed(1)} s ` +
-                `(${(figures.audio.streamedShare * 100).toFixed(0)} %) while level 1 was won`);
+    const figures = await run(browser, url, sent);
+    if (part('phone')) reportFigures(figures);
   } catch (e) {
     failures.push(String(e && e.stack || e));
     console.log(`FAIL ${e && e.stack || e}`);

@@ -1,33 +1,55 @@
-// Serves the browser build (build/web) on 127.0.0.1, gzip-compressed as a web server would send it.
-// Only the page's own files are served. Node's standard library only.
+// Serves the browser build (build/web) on 127.0.0.1, brotli- or gzip-compressed as a web server would
+// send it, with validators (ETag, Last-Modified): the page is revalidated on every visit (no-cache),
+// and a file that has not changed comes back as 304 Not Modified with no body, so a second visit
+// transfers almost nothing. Only the page's own files are served. Node's standard library only.
 //   node web/serve.mjs [--root DIR] [--port N]   (default 8080, or any free port when it is taken;
 //                                                 port 0: any free port) -- prints the address
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { createHash } from 'node:crypto';
+import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 
-// What the page loads; nothing else in the build folder is served.
+// What the page loads to start the game, and what else makes it installable (its manifest, icons and
+// offline copy); nothing else in the build folder is served.
 export const PAGE_FILES = ['index.html', 'pulpline.js', 'pulpline.wasm', 'pulpline.data'];
+export const SERVED_FILES = [...PAGE_FILES, 'sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// Starts serving `root`; resolves to { server, url } once listening.
+// A file's bodies as sent: brotli at its best, gzip at its best.
+export function compress(raw) {
+  return {
+    br: brotliCompressSync(raw, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: raw.length } }),
+    gzip: gzipSync(raw, { level: 9 }),
+  };
+}
+
+// Starts serving `root`; resolves to { server, url, sent } once listening. `sent` lists every answer
+// as { name, status, bytes } (bytes of the body), for the browser test to see what went over the wire.
 export function startServer({ root, port = 0, host = '127.0.0.1' }) {
-  const cache = new Map();  // file -> { mtimeMs, raw, gzip }
+  const cache = new Map();  // file -> { mtimeMs, raw, br, gzip, tag, modified }
+  const sent = [];
   async function load(name) {
     const file = join(root, name);
     const info = await stat(file);
     const hit = cache.get(name);
-    if (hit && hit.mtimeMs === info.mtimeMs) return hit;
+    if (hit && hit.mtimeMs === info.mtimeMs && hit.size === info.size) return hit;
     const raw = await readFile(file);
-    const entry = { mtimeMs: info.mtimeMs, raw, gzip: gzipSync(raw, { level: 9 }) };
+    const entry = {
+      mtimeMs: info.mtimeMs, size: info.size, raw, ...compress(raw),
+      // Of the content, so a rebuild that changes nothing keeps the browser's copy.
+      tag: createHash('sha256').update(raw).digest('base64url').slice(0, 22),
+      modified: new Date(Math.floor(info.mtimeMs / 1000) * 1000),
+    };
     cache.set(name, entry);
     return entry;
   }
@@ -35,34 +57,52 @@ export function startServer({ root, port = 0, host = '127.0.0.1' }) {
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     const name = path === '/' ? 'index.html' : path.slice(1);
-    if (!PAGE_FILES.includes(name) || (req.method !== 'GET' && req.method !== 'HEAD')) {
+    if (!SERVED_FILES.includes(name) || (req.method !== 'GET' && req.method !== 'HEAD')) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
     try {
       const entry = await load(name);
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
-      const body = gzip ? entry.gzip : entry.raw;
+      const accepts = req.headers['accept-encoding'] || '';
+      const encoding = /\bbr\b/.test(accepts) ? 'br' : /\bgzip\b/.test(accepts) ? 'gzip' : null;
+      const body = encoding ? entry[encoding] : entry.raw;
+      // One tag per encoding: the bodies differ.
+      const etag = `"${entry.tag}${encoding ? '-' + encoding : ''}"`;
       const headers = {
         'Content-Type': TYPES[extname(name)],
-        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
         'Vary': 'Accept-Encoding',
+        'ETag': etag,
+        'Last-Modified': entry.modified.toUTCString(),
       };
-      if (gzip) headers['Content-Encoding'] = 'gzip';
+      const match = req.headers['if-none-match'];
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      const fresh = match !== undefined
+        ? match.split(',').some((t) => t.trim().replace(/^W\//, '') === etag || t.trim() === '*')
+        : !Number.isNaN(since) && entry.modified.getTime() <= since;
+      if (fresh) {
+        res.writeHead(304, headers).end();
+        sent.push({ name, status: 304, bytes: 0 });
+        return;
+      }
+      headers['Content-Length'] = body.length;
+      if (encoding) headers['Content-Encoding'] = encoding;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
+      sent.push({ name, status: 200, bytes: req.method === 'HEAD' ? 0 : body.length });
     } catch (e) {
       res.writeHead(e.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' }).end(String(e) + '\n');
     }
   });
-  return new Promise((done, fail) => {
+  // Compressed before the first visitor asks, so no first visit waits for it.
+  const ready = Promise.all(SERVED_FILES.map((name) => load(name).catch(() => null)));
+  return ready.then(() => new Promise((done, fail) => {
     server.once('error', fail);
     server.listen(port, host, () => {
       const { port: actual } = server.address();
-      done({ server, url: `http://${host}:${actual}/` });
+      done({ server, url: `http://${host}:${actual}/`, sent });
     });
-  });
+  }));
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

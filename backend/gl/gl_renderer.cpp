@@ -202,6 +202,11 @@ bool GlRenderer::Init(const Font* font, std::string& error) {
     return true;
 }
 
+void GlRenderer::ForgetLostContext() {
+    meshes_.clear();
+    ForgetHandles();
+}
+
 void GlRenderer::Shutdown() {
     if (!ready_) return;
     for (auto& [id, g] : meshes_) {
@@ -224,6 +229,10 @@ void GlRenderer::Shutdown() {
     glDeleteRenderbuffers(3, rbs);
     for (Program* p : {&lit_, &shadow_, &sprite_, &ui_})
         if (p->id) glDeleteProgram(p->id);
+    ForgetHandles();
+}
+
+void GlRenderer::ForgetHandles() {
     lit_ = shadow_ = sprite_ = ui_ = Program{};
     instanceVbo_ = dynVao_ = dynVbo_ = dynIbo_ = spriteVao_ = spriteQuadVbo_ = spriteVbo_ = uiVao_ = uiVbo_ =
         0;

@@ -25,6 +25,9 @@ class GlRenderer {
     // Compiles the shaders and makes the fixed buffers; `font` (may be nullptr) gives the text atlas.
     bool Init(const Font* font, std::string& error);
     void Shutdown();
+    // The context was lost (a browser took the graphics away): its objects went with it, so they are
+    // forgotten, not deleted; Init makes them again on the restored context.
+    void ForgetLostContext();
 
     // Draws the frame and copies it to framebuffer 0 (when `present`).
     void Render(const DrawList& list, bool present = true);
@@ -48,6 +51,7 @@ class GlRenderer {
         int at(const char* name);
     };
 
+    void ForgetHandles();
     bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
     void EnsureTargets(int width, int height);
     GpuMesh& Upload(const Mesh& mesh);

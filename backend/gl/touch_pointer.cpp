@@ -22,4 +22,14 @@ void TouchPointer::End(int64_t id, double x, double y) {
     input_.OnButton(0, false);
 }
 
+void TouchPointer::Cancel(int64_t id) {
+    if (primary_ != id) return;
+    primary_.reset();
+    input_.OnPointerCancel();
+}
+
+void TouchPointer::CancelAny() {
+    if (primary_) Cancel(*primary_);
+}
+
 }  // namespace pulpline::gl

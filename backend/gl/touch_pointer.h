@@ -18,8 +18,12 @@ class TouchPointer {
     // One finger's events, by the browser's touch identifier; positions in window coordinates (y down).
     void Start(int64_t id, double x, double y);
     void Move(int64_t id, double x, double y);
-    // Lifted or cancelled, with its last position.
+    // Lifted, with its last position.
     void End(int64_t id, double x, double y);
+    // Taken away by the browser (touchcancel), or by a change of the page under the finger (a turned
+    // phone): the pointer goes up without a click, and the finger steers nothing until it lifts.
+    void Cancel(int64_t id);
+    void CancelAny();
 
     bool down() const { return primary_.has_value(); }
 

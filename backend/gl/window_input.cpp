@@ -95,6 +95,13 @@ void WindowInput::OnButton(int button, bool pressed) {
     if (button < 0 || button >= 3) return;
     if (pressed && !held_[button]) pressedSince_[button] = true;
     held_[button] = pressed;
+    if (button == 0) cancelPending_ = false;
+}
+
+void WindowInput::OnPointerCancel() {
+    if (!held_[0] && !pressedSince_[0]) return;
+    held_[0] = false;
+    cancelPending_ = true;
 }
 
 void WindowInput::OnScroll(double dy) { scroll_ += static_cast<float>(dy); }
@@ -102,7 +109,10 @@ void WindowInput::OnScroll(double dy) { scroll_ += static_cast<float>(dy); }
 void WindowInput::OnKey(int glfwKey, bool pressed) {
     if (glfwKey == GLFW_KEY_ESCAPE && pressed) escape_ = true;
     const KeyCode k = MapKey(glfwKey);
-    if (k != KeyCode::None) keys_[static_cast<size_t>(k)] = pressed;
+    if (k == KeyCode::None) return;
+    const auto i = static_cast<size_t>(k);
+    if (pressed && !keys_[i]) keyPressedSince_[i] = true;
+    keys_[i] = pressed;
 }
 
 Vector2 WindowInput::ToPixels(Vector2 p) const {
@@ -138,6 +148,8 @@ void WindowInput::Sample(InputState& s, int, float) {
     lastPixels_ = pixels;
     havePosition_ = true;
     s.SetPointer(held[0], pixels);
+    if (s.pointerUp && cancelPending_) s.pointerCancelled = true;
+    if (!held[0]) cancelPending_ = false;
     for (int b = 1; b < 3; ++b) {
         if (held[b] && !s.mouseHeld[b]) s.mouseDown[b] = true;
         if (!held[b] && s.mouseHeld[b]) s.mouseUp[b] = true;
@@ -146,8 +158,18 @@ void WindowInput::Sample(InputState& s, int, float) {
     s.scrollDelta = scroll_;
     scroll_ = 0.0f;
 
-    for (size_t k = 1; k < keys_.size(); ++k) s.SetKey(static_cast<KeyCode>(k), keys_[k]);
-    auto key = [&](KeyCode k) { return keys_[static_cast<size_t>(k)] ? 1.0f : 0.0f; };
+    for (size_t k = 1; k < keys_.size(); ++k) {
+        bool held = keys_[k];
+        if (keyReleaseNext_[k]) {
+            keyReleaseNext_[k] = false;
+        } else if (keyPressedSince_[k] && !keys_[k]) {
+            held = true;
+            keyReleaseNext_[k] = true;
+        }
+        keyPressedSince_[k] = false;
+        s.SetKey(static_cast<KeyCode>(k), held);
+    }
+    auto key = [&](KeyCode k) { return s.keyHeld[static_cast<size_t>(k)] ? 1.0f : 0.0f; };
     float h = std::fmin(1.0f, key(KeyCode::RightArrow) + key(KeyCode::D)) -
               std::fmin(1.0f, key(KeyCode::LeftArrow) + key(KeyCode::A));
     float v = std::fmin(1.0f, key(KeyCode::UpArrow) + key(KeyCode::W)) -

@@ -1,8 +1,9 @@
 // WindowInput: turns a GLFW window's mouse and keyboard into the engine's InputState, once per frame
 // (an InputSource). Mouse button 0 is the primary pointer; positions are framebuffer pixels with the
 // origin at the bottom-left, whatever the window's DPI, in the window's portrait column (portrait_column.h).
-// Arrows and WASD give the steering axes; Escape asks the runner to quit. A click that goes down and up
-// between two frames still shows as a press for one frame and a release in the next.
+// Arrows and WASD give the steering axes; Escape asks the runner to quit. A click or a key tap that goes
+// down and up between two frames still shows as a press for one frame and a release in the next (a page
+// drawing few frames a second sees many).
 #pragma once
 
 #include <array>
@@ -28,6 +29,8 @@ class WindowInput : public InputSource {
     // Event entry points (GLFW callbacks call these; tests may too). Window coordinates, y down.
     void OnCursor(double x, double y);
     void OnButton(int button, bool pressed);
+    // The primary pointer was taken away (a cancelled touch): it goes up without a click.
+    void OnPointerCancel();
     void OnScroll(double dy);
     void OnKey(int glfwKey, bool pressed);
 
@@ -40,8 +43,9 @@ class WindowInput : public InputSource {
     bool havePosition_ = false;
     ColumnPointer column_;
     std::array<bool, 3> held_{}, pressedSince_{}, releaseNext_{};
+    bool cancelPending_ = false;  // the primary pointer's next release is a cancel
     float scroll_ = 0.0f;
-    std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{};
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{}, keyPressedSince_{}, keyReleaseNext_{};
     bool escape_ = false;
 };
 

@@ -76,6 +76,23 @@ struct Session {
 #ifdef __EMSCRIPTEN__
     web::WebPage page;
     Audio* audio = nullptr;
+
+    web::WebAudioBackend* sound() const { return dynamic_cast<web::WebAudioBackend*>(audio->backend()); }
+    // Hidden, or without graphics: the game pauses as if the player had pressed Pause.
+    void SyncApplicationPause() { rt.SetApplicationPaused(page.hidden() || page.contextLost()); }
+    void OnVisibility(bool hidden) {
+        if (auto* s = sound()) s->SetPageHidden(hidden);
+        SyncApplicationPause();
+    }
+    // The restored context holds none of the old objects: the renderer makes them all again (shaders,
+    // buffers, the font atlas; meshes upload again as they are drawn).
+    void OnContextRestored() {
+        renderer.ForgetLostContext();
+        std::string error;
+        if (!renderer.Init(font, error))
+            std::fprintf(stderr, "pulpline: the renderer cannot start again: %s\n", error.c_str());
+        SyncApplicationPause();
+    }
 #endif
 
     Session(Runtime& r, const WindowOptions& o) : rt(r), options(o) {}
@@ -115,8 +132,9 @@ struct Session {
         if (!SyncScreenSize()) return true;
         rt.Frame(dt);
 #ifdef __EMSCRIPTEN__
-        // No audio thread in a page: the stream is refilled here, after the frame's sounds started.
-        if (auto* sound = dynamic_cast<web::WebAudioBackend*>(audio->backend())) sound->Pump();
+        // No audio thread in a page: the stream is refilled here, after the frame's sounds started (and
+        // by the backend's own timer between frames).
+        if (auto* s = sound()) s->Pump();
 #endif
         times.Add((GlWindow::Now() - now) * 1000.0, g_stats);
         ++frames;
@@ -170,20 +188,24 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
     s.input = std::make_unique<WindowInput>(s.window.handle());
     rt.SetInputSource(options.script ? options.script : s.input.get());
 #ifdef __EMSCRIPTEN__
-    s.page.Attach(*s.input);
     // Sound through Web Audio, haptics through the phone's vibrator.
     s.audio = &rt.Service<Audio>();
     s.audio->SetBackend(std::make_unique<web::WebAudioBackend>());
-    // Saved progress must reach IndexedDB, or a reload would lose it.
-    rt.prefs().SetSavedHook([](bool ok) {
-        if (ok) web::PersistFiles();
-    });
+    web::PageEvents events;
+    events.visibility = [&s](bool hidden) { s.OnVisibility(hidden); };
+    events.contextLost = [&s] { s.SyncApplicationPause(); };
+    events.contextRestored = [&s] { s.OnContextRestored(); };
+    s.page.Attach(*s.input, std::move(events));
+    s.page.KeepStored(rt.prefs());
 #endif
     s.SyncScreenSize();
     rt.SetRenderHook([&s] {
         int w = 0, h = 0;
         s.window.FramebufferSize(w, h);
         if (w <= 0 || h <= 0) return;
+#ifdef __EMSCRIPTEN__
+        if (s.page.contextLost()) return;  // nothing to draw on until it is restored
+#endif
         s.builder.BuildWindow(s.rt, w, h, s.font, s.list);
         s.renderer.Render(s.list);
     });

@@ -1,6 +1,7 @@
 #include "backend/web/web_audio_backend.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,25 @@ EM_JS(void, pl_audio_listen_for_gestures, (), {
     Module['pulplineAudioUnlock'] = unlock;
 });
 
+// Suspends a running context while the page is hidden; shown again, resumes the one it suspended.
+EM_JS(void, pl_audio_page_hidden, (int hidden), {
+    var ctx = typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    if (!ctx || ctx.state === 'closed') return;
+    try {
+        if (hidden) {
+            if (ctx.state !== 'running') return;
+            Module['pulplineAudioSuspended'] = true;
+            var p = ctx.suspend();
+            if (p && p.catch) p.catch(function() {});
+        } else if (Module['pulplineAudioSuspended']) {
+            Module['pulplineAudioSuspended'] = false;
+            var q = ctx.resume();
+            if (q && q.catch) q.catch(function() {});
+        }
+    } catch (e) {
+    }
+});
+
 // 1 when the pulse went to navigator.vibrate.
 EM_JS(int, pl_vibrate, (int milliseconds), {
     if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return 0;
@@ -86,16 +106,31 @@ void WebAudioBackend::Start(Audio& audio) {
     running_ = false;
     droppedTo_ = emscripten_get_now();
     dropOwed_ = 0.0;
+    if (device_.isOpen() && !refillTimer_)
+        refillTimer_ = emscripten_set_interval(OnRefillTimer, kRefillMs, this);
 }
 
 void WebAudioBackend::Stop() {
+    if (refillTimer_) emscripten_clear_interval(refillTimer_);
+    refillTimer_ = 0;
     device_.Stop();
     audio_ = nullptr;
     running_ = false;
 }
 
+void WebAudioBackend::OnRefillTimer(void* self) { static_cast<WebAudioBackend*>(self)->Pump(); }
+
+void WebAudioBackend::SetPageHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (device_.isOpen()) pl_audio_page_hidden(hidden ? 1 : 0);
+    // The hidden stretch is not mixed at all: the game stood still through it.
+    droppedTo_ = emscripten_get_now();
+    dropOwed_ = 0.0;
+}
+
 void WebAudioBackend::Pump() {
-    if (!audio_ || !device_.isOpen()) return;
+    if (!audio_ || !device_.isOpen() || hidden_) return;
     const double now = emscripten_get_now();
     running_ = pl_audio_context_state() == 2;
     if (!running_) {

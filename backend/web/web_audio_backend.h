@@ -1,7 +1,10 @@
 // WebAudioBackend: sound and haptics in the browser (browser build only).
 // - Sound: Emscripten's OpenAL over Web Audio, streamed by OpenAlAudioBackend without a thread and
-//   refilled by Pump from the page's frame loop, with a queue long enough for a frame and
-//   Emscripten's own 25 ms scheduling tick (8 blocks, 93 ms).
+//   refilled by Pump: from the page's frame loop, and from a timer every kRefillMs between frames, so
+//   a page drawing few frames a second (a slow GPU) still keeps the queue full. The queue outlasts
+//   a refill and Emscripten's own 25 ms scheduling tick (8 blocks, 93 ms).
+// - Hidden page: the context is suspended (nothing plays, nothing is mixed) and resumed when the
+//   page is shown again, if it ran before.
 // - Unlock: a browser keeps the AudioContext suspended until the page is touched, clicked or typed
 //   on. Every such gesture resumes it; a touch counts once the finger lifts (touchend, pointerup),
 //   so a first drag on the joystick is heard from its release on. Until the context runs, the mix is
@@ -25,6 +28,7 @@ namespace pulpline::web {
 class WebAudioBackend : public AudioBackend {
   public:
     static constexpr int kQueuedBlocks = 8;
+    static constexpr double kRefillMs = 10.0;
     // The longest stretch one Pump drops while the context waits (a hidden tab's stall is cut to it).
     static constexpr double kMaxDropSeconds = 0.25;
 
@@ -41,6 +45,8 @@ class WebAudioBackend : public AudioBackend {
     // Once a frame, on the main thread: refills the stream while the context runs, else drops the
     // mix up to now.
     void Pump();
+    // The page was hidden or shown again.
+    void SetPageHidden(bool hidden);
 
     // ---- read-out ----
     // The AudioContext's state ("suspended", "running", "interrupted", "closed"), "none" without one.
@@ -62,10 +68,13 @@ class WebAudioBackend : public AudioBackend {
         return i >= 0 && i < kSoundCount ? i : kSoundCount;
     }
     void Drop(double now);
+    static void OnRefillTimer(void* self);
 
     OpenAlAudioBackend device_{false, kQueuedBlocks};
     Audio* audio_ = nullptr;
-    bool running_ = false;    // the context ran at the last Pump
+    bool running_ = false;  // the context ran at the last Pump
+    bool hidden_ = false;
+    long refillTimer_ = 0;    // emscripten_set_interval's id, 0 when none
     double droppedTo_ = 0.0;  // milliseconds (emscripten_get_now) the mix was dropped up to
     double dropOwed_ = 0.0;   // samples owed, fractional part kept
     std::array<float, OpenAlAudioBackend::kBlockSamples> scratch_{};

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "backend/gl/touch_pointer.h"
 #include "backend/gl/window_input.h"
+#include "engine/prefs/prefs.h"
 
 namespace pulpline::web {
 
@@ -38,28 +40,23 @@ EM_JS(void, pl_drop_glfw_touch_listeners, (), {
     c.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
 });
 
-// One sync at a time: a save during a sync asks for one more when it ends. Module.pulplineStorage
-// tells the page (and the browser test) whether a write is still on its way.
+// Stores the data folder, merged with what other tabs stored (storage_pre.js).
 EM_JS(void, pl_persist_files, (), {
-    var s = Module['pulplineStorage'] || (Module['pulplineStorage'] = {busy: false, again: false, saves: 0});
-    if (s.busy) {
-        s.again = true;
-        return;
-    }
-    s.busy = true;
-    var run = function() {
-        FS.syncfs(false, function(err) {
-            if (err) console.warn('pulpline: progress could not be stored in this browser (' + err + ')');
-            else s.saves++;
-            if (s.again) {
-                s.again = false;
-                run();
-            } else {
-                s.busy = false;
-            }
-        });
-    };
-    run();
+    if (Module['pulplinePersist']) Module['pulplinePersist']();
+});
+
+// A restored context has no extensions switched on; the page switched them all on at the start
+// (Emscripten's own way), so the renderer finds the same context again.
+EM_JS(void, pl_enable_extensions, (), {
+    var gl = Module['canvas'] && Module['canvas'].getContext('webgl2');
+    if (!gl) return;
+    (gl.getSupportedExtensions() || []).forEach(function(name) {
+        if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
+    });
+});
+
+EM_JS(void, pl_tell_page_graphics, (int lost), {
+    if (Module['onGraphics']) Module['onGraphics'](!!lost);
 });
 
 EM_JS(void, pl_announce_first_frame, (), {
@@ -92,12 +89,35 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
             case EMSCRIPTEN_EVENT_TOUCHMOVE:
                 touch->Move(t.identifier, x, y);
                 break;
-            default:  // end or cancel
+            case EMSCRIPTEN_EVENT_TOUCHEND:
                 touch->End(t.identifier, x, y);
+                break;
+            default:  // cancelled: let go, click nothing
+                touch->Cancel(t.identifier);
                 break;
         }
     }
-    return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+    // No scrolling, zooming or emulated mouse events; a touchcancel cannot be cancelled, and asking
+    // would only earn a console notice.
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
+}
+
+// The Prefs the page stores (one game per page).
+Prefs* g_storedPrefs = nullptr;
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    static_cast<WebPage*>(user)->SetHidden(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void* user) {
+    static_cast<WebPage*>(user)->SetContextLost(true);
+    return EM_TRUE;  // the browser may give the context back only when its loss is cancelled
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* user) {
+    static_cast<WebPage*>(user)->SetContextLost(false);
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -110,8 +130,6 @@ void CanvasTargetSize(int& width, int& height) {
     height = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
 }
 
-void PersistFiles() { pl_persist_files(); }
-
 WebPage::WebPage() = default;
 
 WebPage::~WebPage() {
@@ -120,23 +138,45 @@ WebPage::~WebPage() {
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    if (g_storedPrefs) g_storedPrefs->SetSavedHook(nullptr);
+    g_storedPrefs = nullptr;
 }
 
-void WebPage::Attach(gl::WindowInput& input) {
+void WebPage::Attach(gl::WindowInput& input, PageEvents events) {
+    events_ = std::move(events);
     touch_ = std::make_unique<gl::TouchPointer>(input);
     pl_drop_glfw_touch_listeners();
     emscripten_set_touchstart_callback(kCanvas, touch_.get(), EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, touch_.get(), EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(kCanvas, touch_.get(), EM_TRUE, OnTouch);
     emscripten_set_touchcancel_callback(kCanvas, touch_.get(), EM_TRUE, OnTouch);
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, OnContextRestored);
+    EmscriptenVisibilityChangeEvent now{};
+    if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden) SetHidden(true);
     FollowCanvas();
+}
+
+void WebPage::KeepStored(Prefs& prefs) {
+    g_storedPrefs = &prefs;
+    prefs.KeepChangesUntilStored(true);
+    // Saved progress must reach IndexedDB, or a reload would lose it.
+    prefs.SetSavedHook([](bool ok) {
+        if (ok) pl_persist_files();
+    });
 }
 
 void WebPage::FollowCanvas() {
     int want = 0, wantH = 0, have = 0, haveH = 0;
     CanvasTargetSize(want, wantH);
     emscripten_get_canvas_element_size(kCanvas, &have, &haveH);
-    if (want != have || wantH != haveH) pl_set_canvas_size(want, wantH);
+    if (want == have && wantH == haveH) return;
+    if (touch_) touch_->CancelAny();
+    pl_set_canvas_size(want, wantH);
 }
 
 void WebPage::FrameDrawn() {
@@ -145,4 +185,37 @@ void WebPage::FrameDrawn() {
     pl_announce_first_frame();
 }
 
+void WebPage::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    // A finger down as the page goes is never lifted here.
+    if (hidden && touch_) touch_->CancelAny();
+    if (events_.visibility) events_.visibility(hidden);
+}
+
+void WebPage::SetContextLost(bool lost) {
+    if (lost == contextLost_) return;
+    contextLost_ = lost;
+    if (!lost) pl_enable_extensions();
+    if (lost && events_.contextLost) events_.contextLost();
+    if (!lost && events_.contextRestored) events_.contextRestored();
+    pl_tell_page_graphics(lost ? 1 : 0);
+}
+
 }  // namespace pulpline::web
+
+// Called by storage_pre.js, inside the storage lock, once this tab's copy of prefs.json holds what
+// is stored: writes it again with the changes not yet stored on top. Returns the mark of the changes
+// it holds, or -1 when the file could not be written.
+extern "C" EMSCRIPTEN_KEEPALIVE double pulpline_storage_rebase() {
+    using pulpline::web::g_storedPrefs;
+    if (!g_storedPrefs) return 0;
+    const uint64_t mark = g_storedPrefs->changeCount();
+    return g_storedPrefs->Resave() ? static_cast<double>(mark) : -1.0;
+}
+
+// The folder was stored: the changes up to `mark` are in IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void pulpline_storage_stored(double mark) {
+    using pulpline::web::g_storedPrefs;
+    if (g_storedPrefs) g_storedPrefs->MarkStored(static_cast<uint64_t>(mark));
+}

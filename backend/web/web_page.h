@@ -1,16 +1,26 @@
 // WebPage: what the window runner needs from the browser page around GLFW (browser build only).
 // - Touch: the canvas's touch events drive the primary pointer through a TouchPointer (Emscripten's
-//   GLFW would press at the last mouse position instead, so its own touch listeners are removed).
+//   GLFW would press at the last mouse position instead, so its own touch listeners are removed). A
+//   cancelled touch goes up without a click, and is not cancelled in the browser's sense (it cannot be).
 // - Size: the canvas's drawing buffer follows its CSS size times devicePixelRatio, checked every frame
-//   (resizes, rotations and zoom all land there), so the picture stays sharp on phones.
+//   (resizes, rotations and zoom all land there), so the picture stays sharp on phones. A finger down
+//   when the size changes is let go: the joystick's base would be at pixels that now mean another
+//   place, and steering would turn round.
 // - Storage: the data folder (kStorageDir, mounted on IndexedDB by storage_pre.js before main) is
-//   written back after each save; saves made while one is running are folded into one more.
+//   stored after each preferences write. Other tabs of the page store the same folder, so the
+//   preferences keep their changes until the stored copy has them, and every store first reads the
+//   stored prefs.json back and puts them on top (storage_pre.js says how).
+// - Visibility and graphics: a hidden page, and a lost WebGL context until it is restored, are told to
+//   the runner through PageEvents.
 // - The page hears of the first drawn frame (Module.onFirstFrame), which ends its loading bar.
 #pragma once
 
+#include <functional>
 #include <memory>
 
-struct GLFWwindow;
+namespace pulpline {
+class Prefs;
+}
 
 namespace pulpline::gl {
 class TouchPointer;
@@ -26,8 +36,14 @@ inline constexpr const char* kCanvas = "#canvas";
 
 // The canvas's CSS size times devicePixelRatio, in whole pixels (at least 1 x 1).
 void CanvasTargetSize(int& width, int& height);
-// Writes the data folder back to IndexedDB (asynchronous).
-void PersistFiles();
+
+// What the page tells the runner, as it happens (between frames).
+struct PageEvents {
+    std::function<void(bool hidden)> visibility;
+    std::function<void()> contextLost;
+    // The context is back, empty: every GL object must be made again.
+    std::function<void()> contextRestored;
+};
 
 class WebPage {
   public:
@@ -36,16 +52,29 @@ class WebPage {
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;
 
-    // Starts listening to the canvas's touches, feeding `input`.
-    void Attach(gl::WindowInput& input);
+    // Starts listening to the canvas's touches (feeding `input`), the page's visibility and the
+    // WebGL context.
+    void Attach(gl::WindowInput& input, PageEvents events);
+    // Stores `prefs`' file after each of its writes, merged with what other tabs stored.
+    void KeepStored(Prefs& prefs);
     // Resizes the canvas's drawing buffer when its CSS size or the pixel ratio changed.
     void FollowCanvas();
     // Called after every drawn frame; the first one is announced to the page.
     void FrameDrawn();
 
+    bool hidden() const { return hidden_; }
+    bool contextLost() const { return contextLost_; }
+
+    // The page's listeners call these.
+    void SetHidden(bool hidden);
+    void SetContextLost(bool lost);
+
   private:
     std::unique_ptr<gl::TouchPointer> touch_;
+    PageEvents events_;
     bool announced_ = false;
+    bool hidden_ = false;
+    bool contextLost_ = false;
 };
 
 }  // namespace pulpline::web

@@ -43,6 +43,8 @@ struct InputState {
     bool pointerDown = false;  // went down this frame
     bool pointerHeld = false;
     bool pointerUp = false;  // went up this frame
+    // Went up this frame because the platform took it away (a cancelled touch): nothing clicks.
+    bool pointerCancelled = false;
     Vector2 pointerPosition{};
 
     // Mouse buttons 0..2: held, down this frame, up this frame.
@@ -61,7 +63,7 @@ struct InputState {
     // Clears the "this frame" edges; held state stays.
     void BeginFrame() {
         ++serial;
-        pointerDown = pointerUp = false;
+        pointerDown = pointerUp = pointerCancelled = false;
         mouseDown.fill(false);
         mouseUp.fill(false);
         keyDown.fill(false);

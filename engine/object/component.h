@@ -83,6 +83,9 @@ class Component : public Object {
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnApplicationQuit() {}
+    // The platform took the game out of the player's sight (a hidden browser tab, lost graphics) or
+    // gave it back.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // A copy of this component with all its field values (used by Instantiate).
     virtual std::unique_ptr<Component> CloneComponent() const = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -392,12 +393,12 @@ void Prefs::Load() {
     }
 }
 
-void Prefs::Save() {
+void Prefs::Save(bool report) {
     auto applyPending = [this](Values& values) {
-        if (clearPending_) values.clear();
-        for (auto& [key, value] : pending_) {
-            if (value) {
-                values[key] = *value;
+        if (clearedAt_) values.clear();
+        for (auto& [key, change] : pending_) {
+            if (change.value) {
+                values[key] = *change.value;
             } else {
                 values.erase(key);
             }
@@ -406,7 +407,7 @@ void Prefs::Save() {
     if (!file_ || memoryOnly_) {
         applyPending(values_);
         pending_.clear();
-        clearPending_ = false;
+        clearedAt_ = 0;
         return;
     }
 
@@ -441,16 +442,28 @@ void Prefs::Save() {
             ok = !memoryOnly_ && WriteAtomically(*file_, Serialize(values_), why);
         }
     }
-    if (ok || memoryOnly_) {
+    if (memoryOnly_ || (ok && !keepUntilStored_)) {
         pending_.clear();
-        clearPending_ = false;
-    } else {
+        clearedAt_ = 0;
+    } else if (!ok) {
         Log::Warning("Could not save preferences to " + Escaped(file_->string()) + " (" + why +
                      "); progress is kept in memory only.");
     }
     lastSaveOk_ = ok || memoryOnly_;
     // Only an actual write is reported (the browser build stores the file then).
-    if (savedHook_ && !memoryOnly_) savedHook_(ok);
+    if (report && savedHook_ && !memoryOnly_) savedHook_(ok);
+}
+
+bool Prefs::Resave() {
+    if (!file_ || memoryOnly_) return true;
+    Save(/*report=*/false);
+    return lastSaveOk_;
+}
+
+void Prefs::MarkStored(uint64_t mark) {
+    if (clearedAt_ && clearedAt_ <= mark) clearedAt_ = 0;
+    for (auto it = pending_.begin(); it != pending_.end();)
+        it = it->second.number <= mark ? pending_.erase(it) : std::next(it);
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
@@ -469,23 +482,25 @@ void Prefs::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
                      " is not valid UTF-8; it is not stored.");
         return;
     }
+    // One change number for the lot: they were made together.
+    const uint64_t number = ++changes_;
     for (const auto& [key, value] : values) {
         values_[key] = value;
-        pending_[key] = value;
+        pending_[key] = {value, number};
     }
     Save();
 }
 
 void Prefs::DeleteKey(const std::string& key) {
     values_.erase(key);
-    pending_[key] = std::nullopt;
+    pending_[key] = {std::nullopt, ++changes_};
     Save();
 }
 
 void Prefs::DeleteAll() {
     values_.clear();
     pending_.clear();
-    clearPending_ = true;
+    clearedAt_ = ++changes_;
     Save();
 }
 

@@ -9,6 +9,11 @@
 // not a regular file, or larger than 1 MiB is set aside as "<file>.corrupt-N" (the newest few are kept)
 // with a warning and the store starts empty; if it cannot be set aside it is left as it is and this run
 // keeps its store in memory only. Without a path the store lives in memory only (tests).
+//
+// Where the file is only this run's copy of a store shared with other runs (the browser's IndexedDB,
+// shared by every tab of the page), KeepChangesUntilStored makes the store keep its changes after a
+// write until the host says they reached the shared store: the host refreshes the copy from the
+// shared store, Resave puts the changes on top again, and the host stores the result.
 #pragma once
 
 #include <cstdint>
@@ -51,15 +56,35 @@ class Prefs {
     // Called after every write to the file with its outcome (the browser build stores the file then).
     void SetSavedHook(std::function<void(bool ok)> hook) { savedHook_ = std::move(hook); }
 
+    // ---- a file that is a copy of a shared store ----
+    void KeepChangesUntilStored(bool keep) { keepUntilStored_ = keep; }
+    // Counts the changes made so far: a mark for MarkStored.
+    uint64_t changeCount() const { return changes_; }
+    // Re-reads the file and writes it again with the changes not yet stored on top (no hook call).
+    // False when the write failed.
+    bool Resave();
+    // The changes up to `mark` reached the shared store: they are no longer put on top.
+    void MarkStored(uint64_t mark);
+    bool hasUnstoredChanges() const { return !pending_.empty() || clearedAt_ != 0; }
+
   private:
+    // A change not yet saved (or, kept until stored, not yet in the shared store): a value to set, or
+    // nullopt to erase, numbered by when it was made.
+    struct Change {
+        std::optional<int> value;
+        uint64_t number = 0;
+    };
+
     void Load();
-    void Save();
+    void Save(bool report = true);
 
     std::optional<std::filesystem::path> file_;
     std::map<std::string, int> values_;
-    // Changes not yet saved: a value to set, or nullopt to erase; `clearPending_` erases all first.
-    std::map<std::string, std::optional<int>> pending_;
-    bool clearPending_ = false;
+    // Changes by key; `clearedAt_` (the change's number, 0 for none) erases all first.
+    std::map<std::string, Change> pending_;
+    uint64_t clearedAt_ = 0;
+    uint64_t changes_ = 0;
+    bool keepUntilStored_ = false;
     bool lastSaveOk_ = true;
     bool memoryOnly_ = false;
     std::function<void(bool)> savedHook_;

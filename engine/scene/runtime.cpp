@@ -172,6 +172,17 @@ void Runtime::Quit() {
     quitRequested_ = true;
 }
 
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    // Handlers may add components; those made now were not around for the change.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->awoken_ && !c->destroying_) c->OnApplicationPause(paused);
+    }
+}
+
 // ---- timed calls -----------------------------------------------------------------------------------
 
 void Runtime::AddTimedCall(Component* owner, const std::string& name, float seconds,

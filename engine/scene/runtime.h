@@ -69,6 +69,10 @@ class Runtime {
     // level's play) then does not depend on how many frames went before it.
     void RestartFixedClock() { fixedAccumulator_ = 0.0f; }
     bool quitRequested() const { return quitRequested_; }
+    // The platform hid the game or showed it again: OnApplicationPause on every live component when
+    // the state changes.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
 
     TimeState& time() { return time_; }
     SceneManager& scenes() { return scenes_; }
@@ -180,6 +184,7 @@ class Runtime {
     float fixedAccumulator_ = 0.0f;
     double scaledClock_ = 0.0, unscaledClock_ = 0.0;
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;
 };
 
 // Shortcuts on the live runtime, named as the game uses them.

@@ -28,7 +28,7 @@ void UiInput::Process() {
             j->Drag(in.pointerPosition);
         }
     }
-    if (in.pointerUp) Release(in.pointerPosition);
+    if (in.pointerUp) Release(in.pointerPosition, in.pointerCancelled);
 }
 
 namespace {
@@ -85,14 +85,14 @@ void UiInput::Press(Vector2 p) {
     }
 }
 
-void UiInput::Release(Vector2 p) {
+void UiInput::Release(Vector2 p, bool cancelled) {
     if (FloatingJoystick* j = joystick_.get()) j->PointerUp();
     joystick_ = nullptr;
     Button* b = pressedButton_.get();
     pressedButton_ = nullptr;
     if (!b) return;
     b->SetPressed(false);
-    if (!b->interactable || !b->isActiveAndEnabled()) return;
+    if (cancelled || !b->interactable || !b->isActiveAndEnabled()) return;
     // Up inside the button's area (its rect or a raycast graphic below it) clicks it.
     UiLayout::CollectAll(nodes_);
     for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {

@@ -4,6 +4,7 @@
 //   joystick whose area holds the point takes it and places its base there;
 // - pointer held: the taking joystick follows the drag;
 // - pointer up: the pressed button clicks if the pointer is still inside it; the joystick releases.
+//   A cancelled pointer (InputState::pointerCancelled) releases both and clicks nothing.
 // Canvas::Update runs the pass and delivers clicks (handlers run in the Update phase);
 // FloatingJoystick::Direction() runs it too, so a reader updated before the canvas sees this frame's
 // drag. Running it twice in a frame does nothing more. Frames are told apart by InputState::serial.
@@ -37,7 +38,7 @@ class UiInput : public Service {
 
   private:
     void Press(Vector2 p);
-    void Release(Vector2 p);
+    void Release(Vector2 p, bool cancelled);
 
     uint32_t seenSerial_ = 0;
     bool seenAny_ = false;

@@ -59,6 +59,7 @@ void FillGameReport(nlohmann::json& report) {
     // Looked up without the singletons' lookups, which would make temporaries outside the main scene.
     const GameManager* game = FindObjectOfType<GameManager>();
     report["gameState"] = game ? nlohmann::json(std::string(ToString(game->gameState()))) : nlohmann::json();
+    report["paused"] = game && game->paused();
     const MenuManager* menus = FindObjectOfType<MenuManager>();
     const std::optional<PanelType> panel = menus ? menus->shownPanel() : std::nullopt;
     report["panel"] = panel ? nlohmann::json(std::string(ToString(*panel))) : nlohmann::json();

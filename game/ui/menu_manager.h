@@ -61,6 +61,10 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void Init() override;
     void Start() override;
     void Update() override;
+    // A hidden page pauses the game as the pause button would; it stays paused when shown again.
+    void OnApplicationPause(bool paused) override {
+        if (paused) PauseGame();
+    }
 
     // Shows or hides one panel; showing hides the other three (and refreshes what that panel shows).
     void TogglePanel(PanelType panelType, bool show);

@@ -14,6 +14,7 @@
 #include "game/core/level_controller.h"
 #include "game/elements/crab_hand_controller.h"
 #include "game/elements/spin_obj.h"
+#include "game/ui/menu_manager.h"
 #include "game/utils/coroutine_utils.h"
 #include "integration/level_files.h"
 #include "support/game_harness.h"
@@ -205,6 +206,31 @@ TEST(PauseTest, RestartReloadsTheSameLevelIdAndNumberAndSavesNothing) {
     EXPECT_FALSE(game.history()[0].won.has_value()) << "the restarted play neither won nor lost";
     EXPECT_EQ(game.history()[1].id, 1);
     EXPECT_EQ(game.history()[1].number, 7);
+}
+
+// The platform hiding the game (a hidden browser tab, lost graphics) pauses it as the pause button
+// does, and showing it again leaves it paused until the player resumes.
+TEST(PauseTest, AHiddenGameIsPausedAndStaysPausedWhenShownAgain) {
+    GameHarness game({{"000.json", BusyLevel()}});
+    ASSERT_TRUE(game.WaitForPlay());
+    game.Run(10);
+    game.rt().SetApplicationPaused(true);
+    GameManager* gm = Find<GameManager>();
+    EXPECT_TRUE(gm->paused());
+    MenuManager* menus = Find<MenuManager>();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_TRUE(menus->pausePanel->activeSelf());
+    EXPECT_FALSE(menus->pauseButton->activeSelf());
+    game.rt().SetApplicationPaused(false);
+    game.Run(10);
+    EXPECT_TRUE(gm->paused()) << "the player resumes, not the platform";
+    ASSERT_TRUE(game.TapButton("ResumeButton"));
+    EXPECT_FALSE(gm->paused());
+    EXPECT_FALSE(menus->pausePanel->activeSelf());
+    // Hidden again while paused by the player, or twice over: still one pause.
+    game.rt().SetApplicationPaused(true);
+    game.rt().SetApplicationPaused(true);
+    EXPECT_TRUE(gm->paused());
 }
 
 TEST(PauseTest, ALevelThatHasEndedStaysEnded) {

@@ -78,6 +78,29 @@ TEST_F(TouchPointerTest, ATapBetweenTwoFramesStillPressesAndReleases) {
     EXPECT_FALSE(s.pointerHeld);
 }
 
+TEST_F(TouchPointerTest, ACancelledFingerGoesUpCancelledAndSteersNothingUntilItLifts) {
+    touch.Start(3, 100, 100);
+    Next();
+    touch.Cancel(4);  // another finger's cancel
+    EXPECT_TRUE(Next().pointerHeld);
+    touch.Cancel(3);
+    InputState s = Next();
+    EXPECT_TRUE(s.pointerUp && s.pointerCancelled);
+    EXPECT_FALSE(touch.down());
+    touch.Move(3, 300, 300);
+    s = Next();
+    EXPECT_FALSE(s.pointerHeld || s.pointerDown);
+    touch.End(3, 300, 300);
+    // Let go by the page (a turned phone): the same.
+    touch.Start(5, 10, 10);
+    Next();
+    touch.CancelAny();
+    s = Next();
+    EXPECT_TRUE(s.pointerUp && s.pointerCancelled);
+    touch.CancelAny();  // nothing down
+    EXPECT_FALSE(Next().pointerUp);
+}
+
 TEST_F(TouchPointerTest, AnEndForAFingerNeverSeenDoesNothing) {
     touch.End(5, 10, 10);
     touch.Move(5, 20, 20);

@@ -48,6 +48,32 @@ TEST_F(WindowInputTest, AClickBetweenTwoFramesIsAPressThenAReleaseAHoldIsOnePres
     EXPECT_TRUE(Next().pointerUp);
 }
 
+TEST_F(WindowInputTest, ACancelledPointerGoesUpMarkedCancelledOnce) {
+    input.OnButton(0, true);
+    EXPECT_TRUE(Next().pointerDown);
+    input.OnPointerCancel();
+    InputState s = Next();
+    EXPECT_TRUE(s.pointerUp);
+    EXPECT_TRUE(s.pointerCancelled);
+    EXPECT_FALSE(s.pointerHeld);
+    input.OnButton(0, true);
+    input.OnButton(0, false);
+    s = Next();
+    EXPECT_TRUE(s.pointerDown);
+    s = Next();
+    EXPECT_TRUE(s.pointerUp);
+    EXPECT_FALSE(s.pointerCancelled) << "an ordinary release after a cancel clicks";
+    input.OnPointerCancel();  // nothing held: nothing to cancel
+    s = Next();
+    EXPECT_FALSE(s.pointerUp || s.pointerCancelled);
+    // Pressed and cancelled between two frames: a press, then a cancelled release.
+    input.OnButton(0, true);
+    input.OnPointerCancel();
+    EXPECT_TRUE(Next().pointerDown);
+    s = Next();
+    EXPECT_TRUE(s.pointerUp && s.pointerCancelled);
+}
+
 TEST_F(WindowInputTest, OtherButtonsAndTheWheelHaveTheirOwnEdges) {
     input.OnButton(1, true);
     input.OnButton(7, true);  // beyond the three buttons the state names: ignored
@@ -100,6 +126,23 @@ TEST_F(WindowInputTest, KeysHaveEdgesAndEscapeAsksToQuit) {
     EXPECT_TRUE(s.keyUp[static_cast<size_t>(KeyCode::Space)]);
     input.OnKey(GLFW_KEY_ESCAPE, true);
     EXPECT_TRUE(input.escapePressed());
+}
+
+TEST_F(WindowInputTest, AKeyTappedBetweenTwoFramesIsAPressThenARelease) {
+    const auto escape = static_cast<size_t>(KeyCode::Escape);
+    input.OnKey(GLFW_KEY_ESCAPE, true);
+    input.OnKey(GLFW_KEY_ESCAPE, false);
+    InputState s = Next();
+    EXPECT_TRUE(s.keyDown[escape]);
+    s = Next();
+    EXPECT_TRUE(s.keyUp[escape]);
+    s = Next();
+    EXPECT_FALSE(s.keyHeld[escape] || s.keyDown[escape] || s.keyUp[escape]);
+    // A tapped arrow steers for its one frame.
+    input.OnKey(GLFW_KEY_RIGHT, true);
+    input.OnKey(GLFW_KEY_RIGHT, false);
+    EXPECT_FLOAT_EQ(Next().horizontal, 1.0f);
+    EXPECT_FLOAT_EQ(Next().horizontal, 0.0f);
 }
 
 TEST(WindowInputPixels, PositionsAreFramebufferPixelsFromTheBottomLeftOfTheColumnAndMovesGiveADelta) {

@@ -18,7 +18,8 @@ namespace {
 // Holds the pointer where the test says, frame by frame.
 struct TestPointer : InputSource {
     bool held = false;
-    bool tap = false;  // down and up within the next frame
+    bool tap = false;     // down and up within the next frame
+    bool cancel = false;  // the next release is a cancel
     Vector2 position{};
     float horizontal = 0, vertical = 0;
     void Sample(InputState& s, int, float) override {
@@ -28,6 +29,10 @@ struct TestPointer : InputSource {
             tap = false;
         } else {
             s.SetPointer(held, position);
+        }
+        if (s.pointerUp && cancel) {
+            s.pointerCancelled = true;
+            cancel = false;
         }
         s.horizontal = horizontal;
         s.vertical = vertical;
@@ -114,6 +119,27 @@ TEST_F(UiInputTest, ButtonClicksOnlyWhenPressedAndReleasedInside) {
     pointer.tap = true;  // down and up in one frame still counts
     Step();
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiInputTest, ACancelledPointerReleasesWithoutAClick) {
+    int clicks = 0;
+    Button* b = MakeButton("Pause", {540, 300}, &clicks);
+    FloatingJoystick* j = MakeJoystick();
+    Down({540, 300});
+    pointer.cancel = true;
+    Up();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(b->isPressed());
+    Down({300, 600});
+    Move({400, 600});
+    EXPECT_TRUE(j->isPressed());
+    pointer.cancel = true;
+    Up();
+    EXPECT_FALSE(j->isPressed());
+    EXPECT_FLOAT_EQ(j->Direction().x, 0.0f);
+    Down({540, 300});  // the next press clicks as ever
+    Up();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiInputTest, InactiveOrNonInteractableButtonsDoNotClick) {
