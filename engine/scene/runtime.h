@@ -65,6 +65,9 @@ class Runtime {
     void Frame(float dt);
     // Application quit: OnApplicationQuit on every live component, then quitRequested() is true.
     void Quit();
+    // The fixed clock's next step comes a whole step from now: the physics of what begins now (a
+    // level's play) then does not depend on how many frames went before it.
+    void RestartFixedClock() { fixedAccumulator_ = 0.0f; }
     bool quitRequested() const { return quitRequested_; }
     // The platform hid the game or showed it again: OnApplicationPause on every live component when
     // the state changes.

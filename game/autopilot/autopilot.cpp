@@ -31,13 +31,20 @@ constexpr float kStallShare = 0.3f;          // moving slower than this share of
 constexpr float kStallSeconds = 0.6f;        // no headway this long before the winding: plan again
 constexpr float kIdleSqueezeSeconds = 3.0f;  // winding this long with neither rope taken up nor squeeze
 constexpr float kEndReach = 0.3f;            // this close to the route's end, it has run out
-constexpr int kMaxPlans = 40;                // per level; past this the last plan is kept
+constexpr int kMaxPlans = 120;               // per attempt; past this it gives up
 constexpr float kOverReach = 1.02f;          // the thumb goes a little past the joystick's rim: full speed
 constexpr int kTapCooldown = 20;             // frames between button presses
 constexpr float kRetryRoom = 0.1f;           // world units more room round dangers per earlier loss
 constexpr float kWindSlack = 0.05f;          // world units: the winding has begun this close to its start
 constexpr size_t kCycleRewind = 10;          // route points before the end at which a turn is walked again
 constexpr float kLengthGain = 0.05f;         // world units of rope that count as the winding taking it up
+constexpr int kStuckReplans = 3;  // re-plans for want of headway with no squeeze furthered: another plan
+constexpr float kNoProgressSeconds = 20.0f;  // no squeeze furthered this long: another plan
+constexpr int kMaxOtherPlans = 6;            // other plans tried in one attempt before it gives up
+constexpr float kGiveUpBeyond = 1.5f;        // world units past a danger that giving up walks to
+constexpr float kGiveUpOrbit = 0.7f;         // this close to it, giving up walks round it
+constexpr float kSlideSeconds = 1.5f;        // giving up, blocked: this long sideways
+constexpr float kSlackTaken = 0.5f;          // world units of rope taken up that count as progress
 
 Vector2 Round(Vector2 p) { return {std::round(p.x), std::round(p.y)}; }
 
@@ -74,18 +81,23 @@ bool Autopilot::StartLevel(LevelController& level) {
     planned_ = false;
     route_.Clear();
     progress_ = 0;
-    stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
+    stallSeconds_ = idleSqueezeSeconds_ = sinceProgress_ = 0.0f;
+    lowRope_ = 1e9f;
+    stuckReplans_ = otherPlan_ = 0;
+    givingUp_ = false;
+    slideSeconds_ = 0.0f;
     stats_ = AutopilotLevelStats{};
     stats_.levelId = levels_ ? levels_->currentLevelIndexValue() : -1;
     lossCounted_ = false;
     // Each time this level was lost before: more room round the dangers, and another of the plans.
     const int lost = losses_.count(stats_.levelId) ? losses_[stats_.levelId] : 0;
     levelSettings_ = settings;
-    levelSettings_.skipValid = settings.skipValid + lost;
+    levelSettings_.skip = settings.skip + lost;
     levelSettings_.safeClearance =
         settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
     if (!autopilot::LevelReader::Read(level, snapshot_, fruits_)) return false;
     squeezeSeen_.assign(fruits_.size(), 0.0f);
+    squeezeLast_.assign(fruits_.size(), 0.0f);
     model_.Reset(snapshot_.spool, snapshot_.player);
     lastPosition_ = snapshot_.player;
     Plan();
@@ -98,7 +110,19 @@ bool Autopilot::StartLevel(LevelController& level) {
 
 void Autopilot::Plan() {
     const Vector2 at = player_ ? Flat(player_->transform()->position()) : snapshot_.player;
-    route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, levelSettings_);
+    autopilot::PlannerSettings s = levelSettings_;
+    s.skip += otherPlan_;
+    route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, s);
+    if (route_.empty()) {
+        // Nothing the model holds is left to wind onto, yet fruits are: wrap them again.
+        bool left = false;
+        for (autopilot::FruitInfo& info : snapshot_.fruits) {
+            info.rewrap = !info.gone;
+            left = left || !info.gone;
+        }
+        if (left) route_ = autopilot::RoutePlanner::Plan(snapshot_, model_, at, s);
+        for (autopilot::FruitInfo& info : snapshot_.fruits) info.rewrap = false;
+    }
     progress_ = 0;
     stallSeconds_ = idleSqueezeSeconds_ = 0.0f;
     longestRope_ = rope_ ? rope_->CalculateLength() : 0.0f;
@@ -130,6 +154,28 @@ Vector2 Autopilot::Follow(Vector2 at, bool& atEnd) {
                  : (route_.points[j] - at).normalized();
 }
 
+Vector2 Autopilot::GiveUp(Vector2 at) {
+    float best = 1e9f;
+    Vector2 target = at;
+    for (const autopilot::DangerZone& z : snapshot_.zones) {
+        const float d = z.zone.Distance(at);
+        if (d < best) {
+            best = d;
+            target = z.zone.center;
+        }
+    }
+    // To the far side of it as seen from where the rope's last straight part starts: on the way the
+    // rope is drawn across it.
+    Vector2 from, end;
+    model_.Segment(model_.segmentCount() - 1, from, end);
+    const Vector2 beyond = target + (target - from).normalized() * kGiveUpBeyond;
+    if (best > kGiveUpOrbit) return (beyond - at).normalized();
+    // Up against it (the character cannot walk through): round it, pressed on, so the rope coming
+    // behind wraps it.
+    const Vector2 toward = (target - at).normalized();
+    return (toward * 0.3f + Vector2{-toward.y, toward.x}).normalized();
+}
+
 Vector2 Autopilot::Steer() {
     const PlayerController* player = player_.get();
     if (!player) return {};
@@ -150,8 +196,22 @@ Vector2 Autopilot::Steer() {
     model_.MoveEnd(at, snapshot_.fruits);
     const float moved = Vector2::Distance(at, lastPosition_);
     stats_.pathLength += moved;
+    stats_.seconds += dt;
     lastPosition_ = at;
 
+    if (givingUp_) {
+        // Blocked on the way (a fruit in it), it slides sideways for a while, one side then the other.
+        const Vector2 d = GiveUp(at);
+        stallSeconds_ = moved < kStallShare * snapshot_.topSpeed * dt ? stallSeconds_ + dt : 0.0f;
+        if (stallSeconds_ >= kStallSeconds) {
+            stallSeconds_ = 0.0f;
+            slideSeconds_ = kSlideSeconds;
+            slideSide_ = -slideSide_;
+        }
+        if (slideSeconds_ <= 0.0f) return d;
+        slideSeconds_ -= dt;
+        return Vector2{-d.y, d.x} * slideSide_;
+    }
     bool atEnd = false;
     const Vector2 direction = Follow(at, atEnd);
     if (route_.empty()) return direction;
@@ -161,11 +221,14 @@ Vector2 Autopilot::Steer() {
 
     // Headway while winding: the rope taken up, a fruit squeezing or bursting.
     bool headway = burst;
+    bool squeezed = burst;  // a fruit squeezing this frame (rope taken up alone is not)
     for (size_t i = 0; i < fruits_.size(); ++i) {
         if (snapshot_.fruits[i].gone) continue;
         const Fruit* f = fruits_[i].get();
         const float p = f ? f->squeezeProgress() : 0.0f;
         if (p > squeezeSeen_[i]) headway = true;
+        if (p > squeezeLast_[i]) squeezed = true;
+        squeezeLast_[i] = p;
         squeezeSeen_[i] = std::max(squeezeSeen_[i], p);
         snapshot_.fruits[i].squeezing = squeezeSeen_[i] > 0.0f;
         snapshot_.fruits[i].progress = squeezeSeen_[i];
@@ -177,6 +240,15 @@ Vector2 Autopilot::Steer() {
         headway = true;
     }
     idleSqueezeSeconds_ = winding && !headway ? idleSqueezeSeconds_ + dt : 0.0f;
+    stats_.ropeUsed = std::max(stats_.ropeUsed, length);
+    // Time without a squeeze counts only while it should squeeze: winding, or the rope at its cap.
+    const bool shouldSqueeze = winding || (player_ && length >= player_->maxRopeLength * 0.98f);
+    // Rope taken up at the cap is progress too: a burst fruit's slack loop being wound in.
+    lowRope_ = std::min(lowRope_, length);
+    const bool takingUp = length > lowRope_ + kSlackTaken;
+    if (takingUp || burst) lowRope_ = length;
+    sinceProgress_ = squeezed || takingUp || !shouldSqueeze ? 0.0f : sinceProgress_ + dt;
+    if (stalled || (winding && !headway)) stats_.stuckSeconds += dt;
 
     bool replan = false;
     if (!winding && stallSeconds_ >= kStallSeconds) replan = true;
@@ -191,6 +263,23 @@ Vector2 Autopilot::Steer() {
                 info.rewrap = true;
         }
         replan = true;
+    }
+    // A plan that keeps getting stuck with no fruit squeezing, or has squeezed nothing for long while it
+    // should, is given up for the next one; when none is left, the level is given up by losing it.
+    const bool forWantOfHeadway = replan && (stalled || idleSqueezeSeconds_ >= kIdleSqueezeSeconds);
+    if (squeezed) stuckReplans_ = 0;
+    if (forWantOfHeadway) ++stuckReplans_;
+    const bool another = stuckReplans_ > kStuckReplans || sinceProgress_ >= kNoProgressSeconds;
+    if (another) {
+        replan = true;
+        stuckReplans_ = 0;
+        sinceProgress_ = 0.0f;
+        ++otherPlan_;
+        ++stats_.otherPlans;
+        if ((otherPlan_ > kMaxOtherPlans || stats_.plans >= kMaxPlans) && !snapshot_.zones.empty()) {
+            givingUp_ = stats_.gaveUp = true;
+            return GiveUp(at);
+        }
     }
     if (!replan || stats_.plans >= kMaxPlans) return direction;
     Plan();

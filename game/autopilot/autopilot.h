@@ -7,7 +7,11 @@
 //   - a TautRope follows the real walk, so the autopilot knows which fruits the rope holds;
 //   - the steering follows the route at full joystick, and plans again from where it stands when the
 //     plan fails: the character makes no headway before the last wrap, the fruit it winds onto has
-//     burst while others are left, or winding takes up no rope and squeezes nothing.
+//     burst while others are left, or winding takes up no rope and squeezes nothing;
+//   - a plan that keeps failing so with no fruit squeezing, or that squeezes nothing for long while it
+//     should (winding, or the rope at its cap), gives way to the planner's next plan; with none left
+//     it gives the level up by walking the rope into the nearest danger, so an attempt ends lost
+//     rather than circling. A retry of a lost level starts from another plan (one further per loss).
 // After a level ends it presses the finished panel's button (the next level), the game-over panel's
 // (the same level again) or the gift pop-up's, so a run plays level after level.
 #pragma once
@@ -39,10 +43,15 @@ class Rope;
 struct AutopilotLevelStats {
     int levelId = -1;
     float pathLength = 0.0f;        // world units walked while the level was played
+    float seconds = 0.0f;           // game time steered, from the first move to the level's end
     float minRopeClearance = 1e9f;  // smallest rope-to-danger-zone distance seen (measureRope only)
     float plannedClearance = 0.0f;  // what the first plan expected
     float plannedRope = 0.0f;       // the taut rope's length where the first plan begins to wind
     int plans = 0;                  // the first plan and every re-plan
+    int otherPlans = 0;             // re-plans that passed over the best plan because it had stuck
+    float stuckSeconds = 0.0f;      // game time with no headway (stalled, or wound tight with no squeeze)
+    float ropeUsed = 0.0f;          // longest rope length seen, world units
+    bool gaveUp = false;            // nothing was left to try: it walked the rope into a danger to lose
     bool firstPlanValid = false;
 };
 
@@ -67,6 +76,9 @@ class Autopilot : public InputSource {
     void Plan();
     // Heads along the route from `at`; atEnd: the route has run out.
     Vector2 Follow(Vector2 at, bool& atEnd);
+    // Toward the nearest danger zone (empty when the level has none): a level that cannot be won is
+    // lost, never circled for ever.
+    Vector2 GiveUp(Vector2 at);
     void Press(InputState& state, Vector2 direction);
     void Release(InputState& state);
     bool TapButtons(InputState& state);
@@ -84,7 +96,8 @@ class Autopilot : public InputSource {
     Ref<PlayerController> player_;
     Ref<Rope> rope_;
     std::vector<Ref<Fruit>> fruits_;
-    std::vector<float> squeezeSeen_;
+    std::vector<float> squeezeSeen_;  // each fruit's highest squeeze progress seen
+    std::vector<float> squeezeLast_;  // and its progress in the last frame
     autopilot::LevelSnapshot snapshot_;
     autopilot::TautRope model_;
     autopilot::Route route_;
@@ -93,6 +106,13 @@ class Autopilot : public InputSource {
     float stallSeconds_ = 0.0f;
     float idleSqueezeSeconds_ = 0.0f;
     float longestRope_ = 0.0f;
+    float sinceProgress_ = 0.0f;  // game time, while it should squeeze, since a fruit last squeezed or burst
+    float lowRope_ = 0.0f;        // shortest rope since it was last seen taking up slack
+    int stuckReplans_ = 0;        // re-plans for want of headway since a fruit last squeezed
+    int otherPlan_ = 0;           // plans passed over in this attempt because the best ones stuck
+    bool givingUp_ = false;
+    float slideSeconds_ = 0.0f;
+    float slideSide_ = 1.0f;
     bool planned_ = false;
     bool lossCounted_ = false;
     autopilot::PlannerSettings levelSettings_;

@@ -641,16 +641,19 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     }
     planning.Prepare();
     planning.Search();
-    Route best, passed;
-    int skipped = 0;
-    auto keep = [&best](Route& r) {
-        if (best.empty() || r.clearance > best.clearance) best = std::move(r);
+    // Every plan checked, so that a retry can take another than the one that lost.
+    std::vector<Route> valid, others;
+    const size_t skip = static_cast<size_t>(std::max(0, settings.skip));
+    auto keep = [&](Route& r) {
+        auto at = std::find_if(others.begin(), others.end(),
+                               [&](const Route& o) { return o.clearance < r.clearance; });
+        others.insert(at, std::move(r));
     };
-    // A valid plan is taken, unless the settings ask to pass over some (a retry tries another).
+    // The first valid plan is taken, unless the settings ask to pass over some.
     auto take = [&](Route& r) {
         if (!r.valid) return false;
-        if (skipped++ < settings.skipValid) {
-            passed = std::move(r);
+        if (valid.size() < skip) {
+            valid.push_back(std::move(r));
             return false;
         }
         return true;
@@ -691,7 +694,11 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
             keep(r);
         }
     }
-    return passed.empty() ? best : passed;
+    // Fewer plans than asked to pass over: round the list again, valid plans first.
+    const size_t n = valid.size() + others.size();
+    if (n == 0) return Route{};
+    const size_t k = skip % n;
+    return k < valid.size() ? std::move(valid[k]) : std::move(others[k - valid.size()]);
 }
 
 }  // namespace pulpline::autopilot

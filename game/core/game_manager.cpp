@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/prefs/prefs.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/time.h"
 #include "game/core/levels_manager.h"
 #include "game/effects/game_sounds.h"
@@ -27,6 +28,8 @@ void GameManager::Start() {
 void GameManager::StartGame() {
     if (gameState_ == GameState::Started) return;
     gameState_ = GameState::Started;
+    // Play begins in step with the fixed clock, however long the menus and the countdown took.
+    Runtime::Current()->RestartFixedClock();
     if (MenuManager* menus = MenuManager::instance()) menus->TogglePanel(PanelType::GamePlay, true);
 }
 

@@ -3,6 +3,7 @@
 // progression opens an entry when it spawns a level and keeps it current until the level ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ class LevelHistory : public Service {
     // How many times the level `id` had been begun in this run before its current (or latest) entry:
     // 0 on its first attempt.
     int Attempt(int id) const;
+    // How many entries of the level `id` have been begun in this run: the attempt a new entry would be.
+    int Begun(int id) const;
+    // The seed of the level `id`'s random streams on its attempt `attempt` of a run seeded `runSeed`:
+    // the same level, seed and attempt draw the same numbers whatever was played before.
+    static uint64_t LevelSeed(uint64_t runSeed, int id, int attempt);
 
   private:
     std::vector<LevelRecord> records_;

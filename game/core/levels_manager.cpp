@@ -6,6 +6,7 @@
 #include "engine/object/instantiate.h"
 #include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/random/random.h"
 #include "engine/rope/rope.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/time.h"
@@ -41,6 +42,11 @@ void LevelsManager::SpawnCurrentLevel() {
             break;
         }
     if (!entry || !entry->levelHolderObj) return;
+    // The level's random streams (crab strikes, shuffles, juice) start from its own seed before any of
+    // its parts wakes, so its play does not depend on the levels played before it.
+    Runtime* rt = Runtime::Current();
+    Random::InitState(LevelHistory::LevelSeed(rt->config().seed, entry->levelID,
+                                              rt->Service<LevelHistory>().Begun(entry->levelID)));
     GameObject* clone = Cloner::InstantiateInScene(*entry->levelHolderObj, transform(), nullptr, nullptr);
     if (!clone) return;
     LevelModel spawned;

@@ -1,7 +1,9 @@
-// Random valid levels for the autopilot's tests: seeded, 2-5 fruits and 0-3 obstacles placed with room
-// to walk round each fruit and between them, all inside the player's box, written as level files in
-// the shipped format (the real loader reads them). The rope's cap is about what a tidy walk round the
-// fruits needs, give or take a fifth, so pulling squeezes once the last fruit is wrapped.
+// Random valid levels for the autopilot's tests: seeded, fruits and obstacles placed with room to walk
+// round each fruit and between them, all inside the player's box, written as level files in the
+// shipped format (the real loader reads them). The rope's cap is about what a tidy walk round the
+// fruits needs, give or take a fifth, so pulling squeezes once the last fruit is wrapped. With
+// `onRoutes`, the obstacles are hazards standing on or near the straight ways from the spool to a
+// fruit and between fruits, the natural routes a player has to go round.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +26,17 @@ struct RandomLevelLayout {
     float fruitGap = 1.7f;     // free floor between two fruits' footprints
     float obstacleGap = 1.6f;  // between an obstacle's footprint and a fruit's
     float wallGap = 1.4f;      // between a fruit's footprint and the box's edge
+    int minFruits = 2, maxFruits = 5;
+    int maxObstacles = 3;
+    bool onRoutes = false;     // hazards on the routes (see above), obstacleGap then their least room
+    float routeOffset = 1.0f;  // how far a hazard may stand off the straight way
 };
+
+// The hazards: what cuts the rope.
+inline bool IsHazard(ObstacleType t) {
+    return t == ObstacleType::Bomb || t == ObstacleType::Cutter || t == ObstacleType::Flamethrower ||
+           t == ObstacleType::Scissors || t == ObstacleType::CrabHand || t == ObstacleType::SpikeRotator;
+}
 
 inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelLayout& layout = {}) {
     std::mt19937 rng(seed);
@@ -39,7 +51,7 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelLayou
 
     nlohmann::json fruits = nlohmann::json::array();
     std::vector<FloorCircle> fruitCircles;
-    const int fruitCount = 2 + pick(4);
+    const int fruitCount = layout.minFruits + pick(layout.maxFruits - layout.minFruits + 1);
     for (int tries = 0; static_cast<int>(fruitCircles.size()) < fruitCount && tries < 2000; ++tries) {
         FruitType type;
         do {
@@ -63,13 +75,28 @@ inline std::string RandomLevel(uint32_t seed, int id = 0, const RandomLevelLayou
     }
 
     nlohmann::json obstacles = nlohmann::json::array();
-    const int obstacleCount = pick(4);
+    const int obstacleCount = pick(layout.maxObstacles + 1);
     int made = 0;
     for (int tries = 0; made < obstacleCount && tries < 2000; ++tries) {
-        const auto type = static_cast<ObstacleType>(pick(kObstacleTypeCount));
+        auto type = static_cast<ObstacleType>(pick(kObstacleTypeCount));
+        if (layout.onRoutes && !IsHazard(type)) continue;
         const float yaw = std::round(uniform(0.0f, 360.0f));
-        const Vector3 at{uniform(layout.xMin + 1.0f, layout.xMax - 1.0f), 0.0f,
-                         uniform(layout.zMin + 4.0f, layout.zMax - 1.0f)};
+        Vector3 at{uniform(layout.xMin + 1.0f, layout.xMax - 1.0f), 0.0f,
+                   uniform(layout.zMin + 4.0f, layout.zMax - 1.0f)};
+        if (layout.onRoutes && !fruitCircles.empty()) {
+            // A point on the way from the spool (or a fruit) to a fruit, a little to one side.
+            const int from = pick(static_cast<int>(fruitCircles.size()) + 1) - 1;
+            const FloorCircle& to =
+                fruitCircles[static_cast<size_t>(pick(static_cast<int>(fruitCircles.size())))];
+            const float ax = from < 0 ? spool.x : fruitCircles[static_cast<size_t>(from)].x;
+            const float az = from < 0 ? spool.z : fruitCircles[static_cast<size_t>(from)].z;
+            const float t = uniform(0.3f, 0.7f), dx = to.x - ax, dz = to.z - az;
+            const float len = std::max(std::hypot(dx, dz), 1e-3f),
+                        off = uniform(-layout.routeOffset, layout.routeOffset);
+            // The footprint's centre is put there: the position is offset from it by the template.
+            const FloorCircle probe = PlaceFootprint(ObstacleFootprint(type), {0, 0, 0}, {0, yaw, 0}, 1.0f);
+            at = {ax + dx * t - dz / len * off - probe.x, 0.0f, az + dz * t + dx / len * off - probe.z};
+        }
         const FloorCircle c = PlaceFootprint(ObstacleFootprint(type), at, {0, yaw, 0}, 1.0f);
         if (c.x - c.radius < layout.xMin || c.x + c.radius > layout.xMax || c.z - c.radius < layout.zMin ||
             c.z + c.radius > layout.zMax)
