@@ -93,6 +93,8 @@ bool Autopilot::StartLevel(LevelController& level) {
     const int lost = losses_.count(stats_.levelId) ? losses_[stats_.levelId] : 0;
     levelSettings_ = settings;
     levelSettings_.skip = settings.skip + lost;
+    // Squeezing in parts uses up the rope on the first few fruits: every other retry plans whole.
+    levelSettings_.inParts = settings.inParts && lost % 2 == 0;
     levelSettings_.safeClearance =
         settings.safeClearance + kRetryRoom * static_cast<float>(std::min(lost, 4));
     if (!autopilot::LevelReader::Read(level, snapshot_, fruits_)) return false;
