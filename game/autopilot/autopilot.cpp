@@ -45,6 +45,7 @@ constexpr float kGiveUpBeyond = 1.5f;        // world units past a danger that g
 constexpr float kGiveUpOrbit = 0.7f;         // this close to it, giving up walks round it
 constexpr float kSlideSeconds = 1.5f;        // giving up, blocked: this long sideways
 constexpr float kSlackTaken = 0.5f;          // world units of rope taken up that count as progress
+constexpr float kAttemptSeconds = 120.0f;    // an attempt not won by then is given up (and retried)
 
 Vector2 Round(Vector2 p) { return {std::round(p.x), std::round(p.y)}; }
 
@@ -213,6 +214,11 @@ Vector2 Autopilot::Steer() {
         if (slideSeconds_ <= 0.0f) return d;
         slideSeconds_ -= dt;
         return Vector2{-d.y, d.x} * slideSide_;
+    }
+    // However it goes, an attempt ends: past its time it is lost on purpose, and the retry plans anew.
+    if (stats_.seconds >= kAttemptSeconds && !snapshot_.zones.empty()) {
+        givingUp_ = stats_.gaveUp = true;
+        return GiveUp(at);
     }
     bool atEnd = false;
     const Vector2 direction = Follow(at, atEnd);
