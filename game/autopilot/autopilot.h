@@ -11,7 +11,8 @@
 //   - a plan that keeps failing so with no fruit squeezing, or that squeezes nothing for long while it
 //     should (winding, or the rope at its cap), gives way to the planner's next plan; with none left
 //     it gives the level up by walking the rope into the nearest danger, so an attempt ends lost
-//     rather than circling. A retry of a lost level starts from another plan (one further per loss).
+//     rather than circling, as it does with an attempt not won after 120 s. A retry of a lost level
+//     starts from another plan (one further per loss); every other retry plans the level whole.
 // After a level ends it presses the finished panel's button (the next level), the game-over panel's
 // (the same level again) or the gift pop-up's, so a run plays level after level.
 #pragma once

@@ -687,7 +687,8 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     // swing the rope into a danger): squeeze the first few on their own, winding on the last of
     // them, and plan the rest once they are gone.
     const std::vector<Candidate> all = planning.candidates();
-    for (size_t ci = 0; settings.inParts && ci < all.size() && static_cast<int>(ci) < kPhaseCandidates; ++ci) {
+    for (size_t ci = 0; settings.inParts && ci < all.size() && static_cast<int>(ci) < kPhaseCandidates;
+         ++ci) {
         for (size_t k = all[ci].nodes.size(); k-- > 1;) {
             Candidate part = all[ci];
             part.nodes.resize(k);
