@@ -27,7 +27,7 @@ struct PlannerSettings {
     float wantClearance = 1.0f;                 // more room than this earns nothing
     float wrapTurns = 0.85f;  // walked turns round each fruit, at least (more when the check finds it short)
     int candidates = 8;       // complete plans walked through by the check
-    bool inParts = true;  // when no plan works whole, try squeezing the first few fruits on their own
+    bool inParts = true;      // when no plan works whole, try squeezing the first few fruits on their own
     int skip = 0;  // plans passed over before one is taken (a retry, or a plan that stuck, tries another):
                    // the valid ones in the order found, then the others by their room, round again
 };
