@@ -60,7 +60,7 @@ class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManage
 
     int currentLevelIndex = 0;
     bool didFinish = false;
-    float levelStartTime_ = 0.0f;
+    double levelStartTime_ = 0.0;  // level time counts from here, the same however long the run
     bool recording_ = false;
 };
 
