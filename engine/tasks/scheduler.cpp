@@ -92,7 +92,7 @@ void Scheduler::Step(double now) {
             continue;
         }
         const auto wait = e.coroutine.promise().wait;
-        // Same slack as timed calls, so float rounding of the clock never costs a wait a frame.
+        // Same slack as timed calls, so rounding of a wait's seconds never costs it a frame.
         if (wait == Task::promise_type::Wait::Seconds && now + 1e-6 < e.resumeAt) continue;
         Advance(i, now);
     }

@@ -59,7 +59,8 @@ void DeadEndWatch::Update() {
         ++headway_;
     }
     const std::optional<float> before = stuck_;
-    Observe(static_cast<float>(Time::timeAsDouble() - startTime_), atCap, level->SqueezeProgress() + static_cast<float>(headway_));
+    Observe(static_cast<float>(Time::timeAsDouble() - startTime_), atCap,
+            level->SqueezeProgress() + static_cast<float>(headway_));
     if (stuck_ != before) Record();
 }
 

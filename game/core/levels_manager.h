@@ -23,8 +23,8 @@ class Transform;
 struct LevelModel {
     std::string levelName;
     int levelID = 0;
-    Ref<GameObject> levelHolderObj;           // the template in the list, the clone once spawned
-    Ref<LevelController> levelController;     // empty in the list
+    Ref<GameObject> levelHolderObj;        // the template in the list, the clone once spawned
+    Ref<LevelController> levelController;  // empty in the list
 };
 
 class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManager>> {

@@ -176,7 +176,6 @@ TEST_F(RuntimeFrameTest, TimedCallsDieWithTheirComponent) {
     EXPECT_EQ(fired, 0);
 }
 
-
 Task WaitThenMark(float seconds, int* at) {
     co_await WaitSeconds{seconds};
     *at = Time::frameCount();
@@ -218,7 +217,8 @@ TEST_F(RuntimeFrameTest, DelaysTakeTheSameFramesHoweverLongTheRunHasGone) {
         };
         for (Run run : {Run{60 * 90, 1.0f / 60.0f}, Run{60 * 200, 1.0f / 60.0f}, Run{3000, 0.37f}}) {
             const Ends late = measure(run.frames, run.frameTime, delay);
-            const std::string at = std::to_string(run.frames * run.frameTime) + " s in, delay " + std::to_string(delay);
+            const std::string at =
+                std::to_string(run.frames * run.frameTime) + " s in, delay " + std::to_string(delay);
             EXPECT_EQ(late.call, fresh.call) << at;
             EXPECT_EQ(late.destroy, fresh.destroy) << at;
             EXPECT_EQ(late.wait, fresh.wait) << at;

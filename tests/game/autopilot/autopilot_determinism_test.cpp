@@ -1,6 +1,7 @@
 // A level's play depends only on its file, the run's seed and the input: played alone, or reached after
-// other levels in the same run (their random draws, the fixed clock's phase, the autopilot's planning
-// before it), it ends the same way after the same plans.
+// other levels in the same run (their random draws, the fixed clock's phase, a clock that has run
+// longer, pooled hazards made before the level's stream is seeded, collider handles they left free, the
+// autopilot's planning before it), it plays bit for bit the same.
 #include <gtest/gtest.h>
 
 #include <string>
