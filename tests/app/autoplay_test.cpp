@@ -260,6 +260,11 @@ TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
 // What docs/levels.md's table shows: the shipped set, seed 1, every level won on its first try, none
 // easier than the one two before it, and from level 6 on the rope passing within 1.2 of a hazard.
 TEST(ShippedSetCheckTest, EveryLevelIsWonFirstTryRisingWithTheRopeNearItsHazards) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Thirty levels take minutes under the sanitizers; what they could find, the optimised build's
+    // run of the same levels and the sanitized soak already cover.
+    GTEST_SKIP() << "played in the optimised build";
+#endif
     std::vector<LevelCheckRow> rows;
     std::vector<std::string> problems;
     ASSERT_TRUE(CheckLevelSet("", 1, rows, problems)) << testing::PrintToString(problems);
