@@ -96,6 +96,7 @@ int ColliderRegistry::Add(const WorldShape& shape, int layer, bool isTrigger, st
     h.isTrigger = isTrigger;
     h.instanceId = instanceId;
     h.alive = true;
+    fillOrder_.push_back(index);
     ++aliveCount_;
     ++boundsVersion_;
     return index;
@@ -121,6 +122,8 @@ void ColliderRegistry::EndStep() {
     for (int index : retiring_) handles_[index].collider = Ref<Collider>();
     free_.insert(free_.end(), retiring_.begin(), retiring_.end());
     retiring_.clear();
+    // Freed indices leave the fill order now, before one can be filled again.
+    std::erase_if(fillOrder_, [this](int index) { return !handles_[index].alive; });
     // Lowest index handed out first: reuse does not depend on the order of removals.
     std::sort(free_.begin(), free_.end(), std::greater<int>());
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/object/ref.h"
@@ -68,6 +69,9 @@ class ColliderRegistry : public Service, private ColliderObserver {
     // The handle index of an enabled collider, -1 if it has none.
     int IndexOf(const Collider& collider) const;
     int aliveCount() const { return aliveCount_; }
+    // Handle indices in the order they were filled (an emptied one may linger until EndStep): the
+    // solver meets shapes in this order, so which indices earlier levels left free changes nothing.
+    std::span<const int> fillOrder() const { return fillOrder_; }
     // Changes whenever a handle is filled, emptied or its bounds change: the solver's grid over the
     // handles is rebuilt only then, so a level whose colliders stand still pays nothing for it.
     std::uint64_t boundsVersion() const { return boundsVersion_; }
@@ -82,6 +86,7 @@ class ColliderRegistry : public Service, private ColliderObserver {
     std::vector<ColliderHandle> handles_;
     std::vector<int> free_;      // reusable indices, lowest last
     std::vector<int> retiring_;  // emptied since the last EndStep
+    std::vector<int> fillOrder_;
     int aliveCount_ = 0;
     std::uint64_t boundsVersion_ = 0;
 };

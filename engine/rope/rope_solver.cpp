@@ -71,8 +71,8 @@ void RopeSolver::Step(float dt) {
     }
     if (registry_.boundsVersion() != gridVersion_ || gridCellSize != gridBuiltCellSize_) {
         grid_.Clear();
-        const int handles = registry_.handleCount();
-        for (int i = 0; i < handles; ++i) {
+        // In fill order: within a cell the rope meets shapes in the order they are added here.
+        for (int i : registry_.fillOrder()) {
             const ColliderHandle& h = *registry_.handle(i);
             if (h.alive) grid_.Add(i, h.bounds);
         }

@@ -89,7 +89,7 @@ void Runtime::Frame(float dt) {
     ForEachLive(1, [](Component* c) { c->Update(); });
     // 6. Delays: timed calls, then frame tasks, so both see this frame's Update results.
     RunTimedCalls();
-    scheduler_.Step(time_.time);
+    scheduler_.Step(scaledClock_);
     // 7. Followers (cameras) after everything moved.
     ForEachLive(2, [](Component* c) { c->LateUpdate(); });
     // 8. Draw, then destroy what was destroyed this frame.
@@ -187,7 +187,7 @@ void Runtime::SetApplicationPaused(bool paused) {
 
 void Runtime::AddTimedCall(Component* owner, const std::string& name, float seconds,
                            std::function<void()> fn) {
-    timedCalls_.push_back({Ref<Component>(owner), owner, name, time_.time + std::max(0.0f, seconds),
+    timedCalls_.push_back({Ref<Component>(owner), owner, name, scaledClock_ + std::max(0.0f, seconds),
                            timedCallOrder_++, time_.frameCount, std::move(fn), false});
 }
 
@@ -203,13 +203,13 @@ bool Runtime::HasTimedCall(const Component* owner, const std::string& name) cons
 }
 
 void Runtime::RunTimedCalls() {
-    const float now = time_.time;
+    const double now = scaledClock_;
     const int frame = time_.frameCount;
     const size_t count = timedCalls_.size();
     for (size_t i = 0; i < count; ++i) {
         // A call asked for during this frame (Start, a fixed step, Update) waits for a later one, even
         // with no delay.
-        if (timedCalls_[i].cancelled || timedCalls_[i].frame == frame || timedCalls_[i].due > now + 1e-6f)
+        if (timedCalls_[i].cancelled || timedCalls_[i].frame == frame || timedCalls_[i].due > now + 1e-6)
             continue;
         timedCalls_[i].cancelled = true;
         if (!timedCalls_[i].owner) continue;  // died with its component
@@ -224,7 +224,7 @@ void Runtime::RunTimedCalls() {
 void Runtime::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({Ref<GameObject>(object), time_.time + delaySeconds});
+        delayedDestroys_.push_back({Ref<GameObject>(object), scaledClock_ + delaySeconds});
         return;
     }
     if (object->destroyQueued_) return;
@@ -323,7 +323,7 @@ void Runtime::MarkForCompaction(GameObject* object) {
 
 void Runtime::FlushDestroys() {
     for (DelayedDestroy& d : delayedDestroys_)
-        if (d.object && d.due <= time_.time + 1e-6f) Destroy(d.object.get());
+        if (d.object && d.due <= scaledClock_ + 1e-6) Destroy(d.object.get());
     std::erase_if(delayedDestroys_,
                   [&](const DelayedDestroy& d) { return !d.object || d.object->destroyQueued_; });
 
@@ -433,6 +433,7 @@ void Time::SetTimeScale(float scale) {
 }
 float Time::maximumDeltaTime() { return Runtime::Current()->maxFrameTime(); }
 float Time::time() { return T().time; }
+double Time::timeAsDouble() { return Runtime::Current()->scaledClock(); }
 float Time::unscaledTime() { return T().unscaledTime; }
 float Time::timeSinceLevelLoad() {
     const auto& loads = Runtime::Current()->scenes().loads();

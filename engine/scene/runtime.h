@@ -75,6 +75,9 @@ class Runtime {
     bool applicationPaused() const { return applicationPaused_; }
 
     TimeState& time() { return time_; }
+    // Scaled seconds since start, summed in double: timed calls, delayed destroys and task waits are
+    // due against it, so when they fire does not depend on how long the run has been going.
+    double scaledClock() const { return scaledClock_; }
     SceneManager& scenes() { return scenes_; }
     Scheduler& scheduler() { return scheduler_; }
     Prefs& prefs() { return *prefs_; }
@@ -141,7 +144,7 @@ class Runtime {
         Ref<Component> owner;
         const Component* ownerKey = nullptr;
         std::string name;
-        float due = 0.0f;
+        double due = 0.0;
         uint64_t order = 0;
         int frame = 0;  // the frame it was asked for in; it runs in a later one
         std::function<void()> fn;
@@ -149,7 +152,7 @@ class Runtime {
     };
     struct DelayedDestroy {
         Ref<GameObject> object;
-        float due = 0.0f;
+        double due = 0.0;
     };
 
     RuntimeConfig config_;

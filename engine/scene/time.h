@@ -32,6 +32,9 @@ class Time {
     static float timeScale();
     static void SetTimeScale(float scale);
     static float time();
+    // Scaled seconds since start as the runtime sums them. Keep absolute times in it: the difference of
+    // two readings is exact however long the run, where time() loses resolution as the run grows.
+    static double timeAsDouble();
     static float unscaledTime();
     static float timeSinceLevelLoad();
     static int frameCount();

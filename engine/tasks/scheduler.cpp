@@ -35,7 +35,7 @@ TaskHandle Scheduler::Start(Entry entry) {
     entry.id = nextId_++;
     // Waits started now count from the current frame's time, not the last task phase's.
     if (Runtime* rt = Runtime::Current()) {
-        now_ = rt->time().time;
+        now_ = rt->scaledClock();
         entry.startFrame = rt->time().frameCount;
     }
     const TaskHandle handle{entry.id};
@@ -57,7 +57,7 @@ bool Scheduler::ShouldStop(const Entry& e) const {
     return false;
 }
 
-bool Scheduler::Advance(size_t index, float now) {
+bool Scheduler::Advance(size_t index, double now) {
     Entry& e = entries_[index];
     if (ShouldStop(e)) {
         e.killed = true;
@@ -77,7 +77,7 @@ bool Scheduler::Advance(size_t index, float now) {
     return true;
 }
 
-void Scheduler::Step(float now) {
+void Scheduler::Step(double now) {
     now_ = now;
     // A task started earlier in this frame (Start, Update, a timed call) has taken its first step
     // already; stepping it again now would run two steps in one frame.
@@ -92,8 +92,8 @@ void Scheduler::Step(float now) {
             continue;
         }
         const auto wait = e.coroutine.promise().wait;
-        // Same slack as timed calls, so float rounding of the clock never costs a wait a frame.
-        if (wait == Task::promise_type::Wait::Seconds && now + 1e-6f < e.resumeAt) continue;
+        // Same slack as timed calls, so rounding of a wait's seconds never costs it a frame.
+        if (wait == Task::promise_type::Wait::Seconds && now + 1e-6 < e.resumeAt) continue;
         Advance(i, now);
     }
     Sweep();

@@ -30,7 +30,7 @@ class Scheduler {
     int runningCount() const;
 
     // Frame phase: advances every task whose wait is over. `now` is the scaled time in seconds.
-    void Step(float now);
+    void Step(double now);
 
     // Used by Component::StartTask and by deactivation.
     TaskHandle RunOwned(Task task, Component* owner);
@@ -44,20 +44,20 @@ class Scheduler {
         bool hasTarget = false;
         Ref<Component> owner;
         bool hasOwner = false;
-        float resumeAt = 0.0f;  // for second waits
+        double resumeAt = 0.0;  // for second waits
         int startFrame = -1;    // frame it was started in; its next step belongs to a later frame
         bool killed = false;
     };
 
     TaskHandle Start(Entry entry);
     // Runs one step of entries_[index]; returns false when the task has ended.
-    bool Advance(size_t index, float now);
+    bool Advance(size_t index, double now);
     bool ShouldStop(const Entry& e) const;
     void Sweep();
 
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
-    float now_ = 0.0f;
+    double now_ = 0.0;
     int running_ = 0;  // depth of Advance calls, so kills inside a task are deferred
 };
 

@@ -17,7 +17,7 @@ void DeadEndWatch::Start() {
     // Looked up without the singletons' lookups: a level on its own needs neither.
     levels_ = FindObjectOfType<LevelsManager>();
     game_ = FindObjectOfType<GameManager>();
-    startTime_ = Time::time();
+    startTime_ = Time::timeAsDouble();
 }
 
 void DeadEndWatch::Update() {
@@ -59,7 +59,8 @@ void DeadEndWatch::Update() {
         ++headway_;
     }
     const std::optional<float> before = stuck_;
-    Observe(Time::time() - startTime_, atCap, level->SqueezeProgress() + static_cast<float>(headway_));
+    Observe(static_cast<float>(Time::timeAsDouble() - startTime_), atCap,
+            level->SqueezeProgress() + static_cast<float>(headway_));
     if (stuck_ != before) Record();
 }
 

@@ -40,7 +40,7 @@ class DeadEndWatch : public Cloneable<DeadEndWatch> {
     Ref<LevelController> level_;
     Ref<LevelsManager> levels_;
     Ref<GameManager> game_;
-    float startTime_ = 0.0f;
+    double startTime_ = 0.0;          // level time counts from here, the same however long the run
     std::optional<float> quietFrom_;  // level time since which the rope is at its cap with no headway
     float lastHeadway_ = 0.0f;
     float strainMark_ = 1.0f;  // the strain the next tightening is measured from

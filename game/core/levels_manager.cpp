@@ -62,7 +62,7 @@ void LevelsManager::Start() {
     const LevelController* level = currentController();
     Runtime::Current()->Service<LevelHistory>().Begin(
         currentLevelIndex, currentLevel, level ? static_cast<int>(level->fruitElementsConfigs.size()) : 0);
-    levelStartTime_ = Time::time();
+    levelStartTime_ = Time::timeAsDouble();
     recording_ = true;
 }
 
@@ -77,7 +77,7 @@ void LevelsManager::OnDestroy() {
 void LevelsManager::RecordProgress() {
     LevelRecord* record = Runtime::Current()->Service<LevelHistory>().current();
     if (!record) return;
-    record->seconds = Time::time() - levelStartTime_;
+    record->seconds = static_cast<float>(Time::timeAsDouble() - levelStartTime_);
     const LevelController* level = currentController();
     if (!level) return;
     record->squeezed = level->squeezedObjectCount;

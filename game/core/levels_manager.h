@@ -23,8 +23,8 @@ class Transform;
 struct LevelModel {
     std::string levelName;
     int levelID = 0;
-    Ref<GameObject> levelHolderObj;           // the template in the list, the clone once spawned
-    Ref<LevelController> levelController;     // empty in the list
+    Ref<GameObject> levelHolderObj;        // the template in the list, the clone once spawned
+    Ref<LevelController> levelController;  // empty in the list
 };
 
 class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManager>> {
@@ -60,7 +60,7 @@ class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManage
 
     int currentLevelIndex = 0;
     bool didFinish = false;
-    float levelStartTime_ = 0.0f;
+    double levelStartTime_ = 0.0;  // level time counts from here, the same however long the run
     bool recording_ = false;
 };
 

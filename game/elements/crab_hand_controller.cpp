@@ -8,9 +8,13 @@
 
 namespace pulpline {
 
-void CrabHandController::Awake() {
-    anim = GetComponent<Animator>();
+void CrabHandController::Awake() { anim = GetComponent<Animator>(); }
+
+void CrabHandController::OnEnable() {
+    // Pooled hands are made when the scene loads, before the level's random stream is seeded: the
+    // first interval is drawn when the hand is handed to the level, so its strikes follow that stream.
     randomCutTime = Random::Range(kMinCutTime, kMaxCutTime);
+    cutTimer = 0.0f;
 }
 
 void CrabHandController::Start() { gameManager = GameManager::instance(); }

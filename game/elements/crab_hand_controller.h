@@ -1,5 +1,6 @@
 // CrabHandController: a crab hand that strikes ("Attack") at random intervals of 0.5 to 3 seconds while
-// the game is being played, closes for good when the rope is cut on it, and hides when the level is won.
+// the game is being played (the first counted from when it is enabled), closes for good when the rope
+// is cut on it, and hides when the level is won.
 #pragma once
 
 #include "engine/anim/animator.h"
@@ -18,6 +19,7 @@ class CrabHandController : public Cloneable<CrabHandController> {
     static constexpr float kMaxCutTime = 3.0f;
 
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void Update() override;
     // Strikes once more and stays closed; later calls do nothing.

@@ -257,6 +257,33 @@ TEST_F(AutoplayTest, TheLevelCheckExitsOneNamingALevelWhoseRopeIsTooShort) {
     EXPECT_EQ(RunLevelCheck(o, out2, err2), 0) << out2.str() << err2.str();
 }
 
+// What docs/levels.md's table shows: the shipped set, seed 1, every level won on its first try, none
+// easier than the one two before it, and from level 6 on the rope passing within 1.2 of a hazard.
+TEST(ShippedSetCheckTest, EveryLevelIsWonFirstTryRisingWithTheRopeNearItsHazards) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Thirty levels take minutes under the sanitizers; what they could find, the optimised build's
+    // run of the same levels and the sanitized soak already cover.
+    GTEST_SKIP() << "played in the optimised build";
+#endif
+    std::vector<LevelCheckRow> rows;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(CheckLevelSet("", 1, rows, problems)) << testing::PrintToString(problems);
+    ASSERT_EQ(rows.size(), 30u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LevelCheckRow& r = rows[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.won);
+        if (i >= 2) {
+            EXPECT_GE(r.difficulty, rows[i - 2].difficulty);
+        }
+        if (i >= 5 && r.clearance >= 0.0f) {
+            EXPECT_LE(r.clearance, 1.2f);
+        }
+        // About a minute at most (the countdown included); level 1 well under.
+        EXPECT_LE(r.seconds, i == 0 ? 15.0f : 61.0f);
+    }
+}
+
 TEST(LevelDifficultyTest, RisesWithWhatTheAutopilotMet) {
     LevelCheckRow easy;
     easy.seconds = 10;

@@ -396,5 +396,42 @@ TEST(RopeDeterminism, SameInputsGiveIdenticalPositionsAfterAThousandSteps) {
     EXPECT_NE(run(3.01f), first) << "the hash does see the positions";
 }
 
+// Which handle indices the shapes hold (a registry reused by earlier levels hands out emptied ones)
+// does not change the rope: shapes are met in the order they were added.
+TEST(RopeHandleOrderTest, ARopeMovesTheSameWhateverIndicesItsShapesHold) {
+    // Overlapping, so the rope is pushed out of each in turn; the later one shares the first's cells.
+    const WorldShape level[] = {WorldShape::Sphere({1.0f, 0.1f, 0.1f}, 0.3f),
+                                WorldShape::Sphere({1.6f, 0.1f, 0.1f}, 0.3f)};
+    const WorldShape later = WorldShape::Sphere({1.05f, 0.1f, 0.12f}, 0.32f);
+    auto run = [&](int earlierShapes) {
+        ColliderRegistry registry;
+        RopeSolver solver{registry};
+        std::vector<int> earlier;
+        for (int i = 0; i < earlierShapes; ++i)
+            earlier.push_back(registry.Add(WorldShape::Sphere({-5.0f - i, 0.1f, 5.0f}, 0.2f)));
+        for (const WorldShape& shape : level) registry.Add(shape);
+        for (int index : earlier) registry.Remove(index);
+        registry.EndStep();
+        RopeSimulation rope;
+        solver.Add(rope);
+        rope.Build({0, 0.06f, 0}, {2.5f, 0.06f, 0}, 2.5f);
+        std::vector<Vector3> positions;
+        for (int step = 0; step < 60; ++step) {
+            if (step == 10) registry.Add(later);  // takes an emptied index when there is one
+            rope.SetEndTarget({2.5f, 0.06f, 0.4f + 0.01f * static_cast<float>(step)});
+            solver.Step(kStep);
+        }
+        positions.assign(rope.positions().begin(), rope.positions().end());
+        return positions;
+    };
+    const std::vector<Vector3> fresh = run(0);
+    for (int earlierShapes : {1, 3}) {
+        const std::vector<Vector3> reused = run(earlierShapes);
+        ASSERT_EQ(reused.size(), fresh.size());
+        EXPECT_EQ(std::memcmp(reused.data(), fresh.data(), fresh.size() * sizeof(Vector3)), 0)
+            << earlierShapes;
+    }
+}
+
 }  // namespace
 }  // namespace pulpline::test

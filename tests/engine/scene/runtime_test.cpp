@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "engine/tasks/scheduler.h"
 #include "support/recorder.h"
 
 namespace pulpline::test {
@@ -172,6 +174,56 @@ TEST_F(RuntimeFrameTest, TimedCallsDieWithTheirComponent) {
     Destroy(g);
     Simulate(0.5f);
     EXPECT_EQ(fired, 0);
+}
+
+Task WaitThenMark(float seconds, int* at) {
+    co_await WaitSeconds{seconds};
+    *at = Time::frameCount();
+}
+
+// A delay asked for late in a long run ends on the same frame as in a fresh one: a level's timers do
+// not depend on the levels played before it.
+TEST_F(RuntimeFrameTest, DelaysTakeTheSameFramesHoweverLongTheRunHasGone) {
+    struct Ends {
+        int call = -1, destroy = -1, wait = -1;
+    };
+    auto measure = [](int framesBefore, float frameTimeBefore, float delay) {
+        Runtime local;
+        for (int i = 0; i < framesBefore; ++i) local.Frame(frameTimeBefore);
+        const int start = Time::frameCount();
+        auto* r = GameObject::Create("r")->AddComponent<Recorder>();
+        Ref<GameObject> doomed(GameObject::Create("doomed"));
+        Ends ends;
+        int call = -1, wait = -1;
+        r->Invoke("Fire", delay, [&] { call = Time::frameCount(); });
+        Destroy(doomed.get(), delay);
+        RunTask(WaitThenMark(delay, &wait));
+        for (int i = 1; i <= 600; ++i) {
+            local.Frame(1.0f / 60.0f);
+            if (!doomed && ends.destroy < 0) ends.destroy = i;
+        }
+        ends.call = call - start;
+        ends.wait = wait - start;
+        return ends;
+    };
+    for (float delay : {0.1f, 0.3f, 0.5f, 1.3f}) {
+        const Ends fresh = measure(0, 0.0f, delay);
+        ASSERT_GT(fresh.call, 0);
+        ASSERT_GT(fresh.destroy, 0);
+        ASSERT_GT(fresh.wait, 0);
+        struct Run {
+            int frames;
+            float frameTime;
+        };
+        for (Run run : {Run{60 * 90, 1.0f / 60.0f}, Run{60 * 200, 1.0f / 60.0f}, Run{3000, 0.37f}}) {
+            const Ends late = measure(run.frames, run.frameTime, delay);
+            const std::string at =
+                std::to_string(run.frames * run.frameTime) + " s in, delay " + std::to_string(delay);
+            EXPECT_EQ(late.call, fresh.call) << at;
+            EXPECT_EQ(late.destroy, fresh.destroy) << at;
+            EXPECT_EQ(late.wait, fresh.wait) << at;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A level's play depends only on its file, the run's seed and the input: played alone, or reached after
-// other levels in the same run (their random draws, the fixed clock's phase, the autopilot's planning
-// before it), it ends the same way after the same plans.
+// other levels in the same run (their random draws, the fixed clock's phase, a clock that has run
+// longer, pooled hazards made before the level's stream is seeded, collider handles they left free, the
+// autopilot's planning before it), it plays bit for bit the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,9 +61,12 @@ TEST(AutopilotDeterminismTest, ALevelPlaysTheSameAloneAndAfterOthers) {
     EXPECT_EQ(alone.record.squeezed, after.record.squeezed);
     EXPECT_EQ(alone.stats.plans, after.stats.plans);
     EXPECT_EQ(alone.stats.otherPlans, after.stats.otherPlans);
-    // The rope's solver still meets colliders in an order that depends on earlier levels (their
-    // handles are reused), which moves the end by fractions of a second.
-    EXPECT_NEAR(alone.stats.seconds, after.stats.seconds, 1.0f);
+    // Bit for bit: the same frames, the same steps, the same rope.
+    EXPECT_EQ(alone.stats.seconds, after.stats.seconds);
+    EXPECT_EQ(alone.record.seconds, after.record.seconds);
+    EXPECT_EQ(alone.stats.pathLength, after.stats.pathLength);
+    EXPECT_EQ(alone.stats.ropeUsed, after.stats.ropeUsed);
+    EXPECT_EQ(alone.stats.minRopeClearance, after.stats.minRopeClearance);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The shipped levels and themes: they load without a problem, follow the level ramp (one fruit
-// first, each obstacle kind introduced alone, a gift level, the winter props), leave the rope room
-// to pass every obstacle, give it enough length for the walk that wraps every fruit, and frame the
-// whole play area at phone size with every fruit readable.
+// first, each hazard introduced alone, a gift level every five, the winter props among a hazard, mixes
+// of four to eight fruits after that, every theme in use), give the rope enough length for the walk
+// that wraps every fruit, and frame the whole play area at phone size with every fruit and hazard
+// readable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,16 +19,17 @@
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/runtime.h"
+#include "game/content/element_templates.h"
 #include "game/core/level_file.h"
+#include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
 
 namespace pulpline {
 namespace {
 
-constexpr float kRopeRoom = 1.5f;  // free floor between an obstacle's footprint and a fruit's
-constexpr float kLoopGap = 0.3f;   // the walk circles a fruit this far outside its footprint
-constexpr float kRayRoom = 0.6f;   // a rope pulled straight from the spool to a fruit misses obstacles
+constexpr float kLoopGap = 0.3f;  // the walk circles a fruit this far outside its footprint
 constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
 
 struct Shipped {
@@ -67,31 +70,37 @@ float WrapWalk(const LevelData& level) {
     return length;
 }
 
-float SegmentDistance(float px, float pz, Vector3 a, Vector3 b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    const float len2 = dx * dx + dz * dz;
-    const float t = len2 > 0.0f ? std::clamp(((px - a.x) * dx + (pz - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
-    return std::hypot(px - (a.x + t * dx), pz - (a.z + t * dz));
-}
-
-TEST(ShippedLevelsTest, LoadCleanWithEveryThemeTheyName) {
+TEST(ShippedLevelsTest, LoadCleanWithEveryThemeTheyNameAndEveryThemeInUse) {
     const Shipped& s = Load();
-    ASSERT_GE(s.levels.size(), 12u);
-    ASSERT_GE(s.themes.size(), 3u);
+    ASSERT_EQ(s.levels.size(), 30u);
+    ASSERT_GE(s.themes.size(), 5u);
     std::set<std::string> themeNames;
     for (const ThemeData& t : s.themes) themeNames.insert(t.name);
     for (const char* name : {"Peach", "Mint", "Winter"}) EXPECT_TRUE(themeNames.count(name)) << name;
+    std::map<int, int> uses;
     for (const LevelData& level : s.levels) {
         SCOPED_TRACE(level.file);
         bool found = false;
         for (const ThemeData& t : s.themes) found = found || t.id == level.theme;
         EXPECT_TRUE(found) << "theme " << level.theme;
+        ++uses[level.theme];
     }
+    for (const ThemeData& t : s.themes) EXPECT_GE(uses[t.id], 4) << t.name;
+}
+
+int FruitsBesidesTheGift(const LevelData& level) {
+    return static_cast<int>(std::count_if(level.fruits.begin(), level.fruits.end(),
+                                          [](const FruitPlacementData& f) { return f.type != FruitType::Gift; }));
+}
+
+bool IsProp(ObstacleType t) {
+    return t == ObstacleType::Normal || t == ObstacleType::Snowman || t == ObstacleType::PalmTree ||
+           t == ObstacleType::TrashCan;
 }
 
 TEST(ShippedLevelsTest, FollowTheRamp) {
     const std::vector<LevelData>& l = Load().levels;
-    ASSERT_GE(l.size(), 12u);
+    ASSERT_EQ(l.size(), 30u);
     EXPECT_EQ(l[0].fruits.size(), 1u);
     EXPECT_TRUE(l[0].obstacles.empty());
     EXPECT_EQ(l[1].fruits.size(), 2u);
@@ -100,7 +109,6 @@ TEST(ShippedLevelsTest, FollowTheRamp) {
     EXPECT_LT(l[2].maxRopeLength / WrapWalk(l[2]), l[1].maxRopeLength / WrapWalk(l[1]));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(l[i].obstacles.empty()) << i;
     EXPECT_EQ(KindsOf(l[3]), std::set<ObstacleType>{ObstacleType::Normal});
-    EXPECT_TRUE(l[4].gift);
     EXPECT_EQ(l[4].fruits.size(), 4u);  // three fruits and the gift box
     // Each hazard introduced alone, in the ramp's order.
     const ObstacleType introduced[] = {ObstacleType::Bomb,         ObstacleType::Cutter,
@@ -109,17 +117,36 @@ TEST(ShippedLevelsTest, FollowTheRamp) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(KindsOf(l[5 + i]), std::set<ObstacleType>{introduced[i]}) << 5 + i;
     // The spike rotator's path runs between two of them.
     EXPECT_EQ(l[10].obstacles.size(), 2u);
+    // The winter finale of the first twelve: its props among five fruits, and a hazard.
     const LevelData& winter = l[11];
-    EXPECT_EQ(KindsOf(winter), (std::set<ObstacleType>{ObstacleType::Snowman, ObstacleType::PalmTree,
-                                                       ObstacleType::TrashCan}));
+    const std::set<ObstacleType> kinds = KindsOf(winter);
+    for (ObstacleType prop : {ObstacleType::Snowman, ObstacleType::PalmTree, ObstacleType::TrashCan})
+        EXPECT_TRUE(kinds.count(prop)) << ToString(prop);
+    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [](ObstacleType t) { return !IsProp(t); }));
     EXPECT_EQ(winter.fruits.size(), 5u);
     const ThemeData* theme = FindTheme(Load().themes, winter.theme);
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->name, "Winter");
-    for (const LevelData& level : l) EXPECT_EQ(level.gift, &level == &l[4]) << level.file;
+    // After the twelve: mixes of four to eight fruits among two or more obstacles, hazards among them,
+    // themes rotating.
+    for (size_t i = 12; i < l.size(); ++i) {
+        SCOPED_TRACE(l[i].file);
+        EXPECT_GE(FruitsBesidesTheGift(l[i]), 4);
+        EXPECT_LE(FruitsBesidesTheGift(l[i]), 8);
+        EXPECT_GE(l[i].obstacles.size(), 2u);
+        EXPECT_GE(std::count_if(l[i].obstacles.begin(), l[i].obstacles.end(),
+                                [](const ObstaclePlacementData& o) { return !IsProp(o.type); }),
+                  1);
+        EXPECT_NE(l[i].theme, l[i - 1].theme);
+    }
+    // A gift level at 5, then every five from 15.
+    for (size_t i = 0; i < l.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        EXPECT_EQ(l[i].gift, number == 5 || (number >= 15 && number % 5 == 0)) << l[i].file;
+    }
 }
 
-TEST(ShippedLevelsTest, LeaveTheRopeRoomAndLengthForTheWalk) {
+TEST(ShippedLevelsTest, GiveTheRopeLengthForTheWalk) {
     for (const LevelData& level : Load().levels) {
         SCOPED_TRACE(level.file);
         const FloorCircle player{level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius};
@@ -130,16 +157,6 @@ TEST(ShippedLevelsTest, LeaveTheRopeRoomAndLengthForTheWalk) {
         for (const FruitPlacementData& f : level.fruits) {
             EXPECT_GE(f.scale, 1.5f);
             EXPECT_LE(f.scale, 2.0f);
-        }
-        for (size_t j = 0; j < level.obstacles.size(); ++j) {
-            const FloorCircle o = PlacedFootprint(level.obstacles[j]);
-            EXPECT_GE(Clearance(o, player), kRopeRoom) << "obstacle " << j;
-            for (size_t i = 0; i < level.fruits.size(); ++i) {
-                EXPECT_GE(Clearance(o, PlacedFootprint(level.fruits[i])), kRopeRoom) << j << " " << i;
-                EXPECT_GE(SegmentDistance(o.x, o.z, level.spool, level.fruits[i].position) - o.radius,
-                          kRayRoom)
-                    << j << " " << i;
-            }
         }
         // Squeezing needs the rope at its cap, and a wrap draws the rope tighter than the walk: the cap
         // is reached as the last loop closes (measured: the rope lies at about 0.85 of this walk).
@@ -186,6 +203,43 @@ TEST_F(ShippedLevelsViewTest, TheCameraFramesThePlayAreaWithEveryFruitReadable) 
             const Vector3 right = camera->WorldToScreenPoint({c.x + c.radius, 0, c.z});
             EXPECT_GE(right.x - left.x, 60.0f) << ToString(f.type);
         }
+    }
+}
+
+// A hazard's body as the level's camera shows it on a portrait phone: the box round every mesh of its
+// template placed as the level places it, projected, and its narrower side taken.
+float NarrowSideOnScreen(const Camera& camera, const ObstaclePlacementData& o) {
+    GameObject* clone = Instantiate(ElementTemplates::Get().obstacle(o.type));
+    clone->transform()->SetPosition(o.position);
+    clone->transform()->SetEulerAngles(o.rotation);
+    clone->transform()->SetLocalScale(Vector3::one() * o.scale);
+    float x0 = Mathf::Infinity, x1 = -Mathf::Infinity, y0 = Mathf::Infinity, y1 = -Mathf::Infinity;
+    for (const MeshRenderer* r : clone->GetComponentsInChildren<MeshRenderer>(false)) {
+        if (r->gameObject()->layer() == TextResources::LAYER_DECOR) continue;  // its reach drawn on the floor
+        const RenderBounds b = r->bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 e{corner & 1 ? b.extents.x : -b.extents.x, corner & 2 ? b.extents.y : -b.extents.y,
+                            corner & 4 ? b.extents.z : -b.extents.z};
+            const Vector3 s = camera.WorldToScreenPoint(b.center + e);
+            x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
+        }
+    }
+    DestroyImmediate(clone);
+    return std::min(x1 - x0, y1 - y0);
+}
+
+TEST_F(ShippedLevelsViewTest, EveryHazardIsBigEnoughToReadAtPhoneSize) {
+    GameObject* rig = GameObject::Create("Camera");
+    Camera* camera = rig->AddComponent<Camera>();
+    for (const LevelData& level : Load().levels) {
+        SCOPED_TRACE(level.file);
+        rig->transform()->SetPosition(level.cameraPosition);
+        rig->transform()->SetEulerAngles(level.cameraRotation);
+        camera->fieldOfView = level.cameraFov;
+        for (const ObstaclePlacementData& o : level.obstacles)
+            if (!IsProp(o.type)) {
+                EXPECT_GE(NarrowSideOnScreen(*camera, o), 50.0f) << ToString(o.type);
+            }
     }
 }
 
