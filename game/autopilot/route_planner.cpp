@@ -645,12 +645,8 @@ Route RoutePlanner::Plan(const LevelSnapshot& level, const TautRope& rope, Vecto
     std::vector<Route> valid, others;
     const size_t skip = static_cast<size_t>(std::max(0, settings.skip));
     auto keep = [&](Route& r) {
-        // A plan whose only fault is its room comes before one held back or short of wrapping.
-        auto worse = [](const Route& a, const Route& b) {
-            const bool fa = a.held || a.arcsShort, fb = b.held || b.arcsShort;
-            return fa != fb ? fa : a.clearance < b.clearance;
-        };
-        auto at = std::find_if(others.begin(), others.end(), [&](const Route& o) { return worse(o, r); });
+        auto at = std::find_if(others.begin(), others.end(),
+                               [&](const Route& o) { return o.clearance < r.clearance; });
         others.insert(at, std::move(r));
     };
     // The first valid plan is taken, unless the settings ask to pass over some.
