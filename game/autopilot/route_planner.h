@@ -11,8 +11,8 @@
 // walking them with a TautRope: every position of the rope along the way, the rope as it swings when
 // any wrapped fruit bursts, and the contact arc on each fruit once wrapped. The first plan that keeps
 // the rope clear (and not held back before the last wrap) wins; when none does, the one with the
-// most room is returned marked invalid (a plan short of room alone before one held back or short of
-// wrapping). Without a safe whole plan, the first few fruits may be squeezed on their own (inParts).
+// most room is returned marked invalid. Without a safe whole plan, the first few fruits may be squeezed
+// on their own (inParts).
 #pragma once
 
 #include "game/autopilot/level_snapshot.h"
