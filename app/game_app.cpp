@@ -149,7 +149,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     }
 
     RuntimeConfig config;
-    config.seed = static_cast<uint32_t>(replaying ? replay.seed : o.seed);
+    config.seed = replaying ? replay.seed : o.seed;
     config.screenWidth = replaying ? replay.screenWidth : o.screenWidth;
     config.screenHeight = replaying ? replay.screenHeight : o.screenHeight;
     Runtime rt(config);

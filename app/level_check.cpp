@@ -36,7 +36,7 @@ LevelCheckRow PlayOnce(const LevelData& level, const GamePaths& paths, uint64_t 
     row.name = level.name;
     row.maxRope = level.maxRopeLength;
     RuntimeConfig config;
-    config.seed = static_cast<uint32_t>(seed);
+    config.seed = seed;
     Runtime rt(config);
     // A fresh player on this level: nothing saved, nothing read from disk.
     rt.SetPrefs(std::make_unique<Prefs>());

@@ -47,7 +47,7 @@ struct RuntimeConfig {
     // Catch-up cap, no spiral after a stall. It also sets the maximum frame time: a frame's scaled time
     // is cut to maxFixedStepsPerFrame x fixedDeltaTime (0.5 s by default) for Update and physics alike.
     int maxFixedStepsPerFrame = 25;
-    uint32_t seed = 1;       // seeds Random
+    uint64_t seed = 1;       // seeds Random, all 64 bits
     int screenWidth = 1080;  // pixels
     int screenHeight = 1920;
 };

@@ -103,6 +103,29 @@ TEST_F(GameAppTest, RunLengthsTooLongToCountAreRefused) {
     EXPECT_TRUE(ParseOptions({"--headless", "--seconds", "3600"}, o, error)) << error;
 }
 
+TEST_F(GameAppTest, ASeedBeyondThirtyTwoBitsIsPlayedAndRecordedWhole) {
+    // 2^32 and 2^32 + 1 share their low bits with 0 and 1; each must stay its own seed.
+    for (const char* seed : {"4294967296", "4294967297", "9223372036854775807"}) {
+        SCOPED_TRACE(seed);
+        const fs::path recording = dir / (std::string("run_") + seed);
+        Options o;
+        std::string error;
+        ASSERT_TRUE(ParseOptions({"--headless", "--frames", "2", "--seed", seed, "--data-dir",
+                                  (dir / "data").string(), "--record", recording.string()},
+                                 o, error))
+            << error;
+        std::ostringstream out;
+        ASSERT_EQ(RunGame(o, out), 0);
+        EXPECT_NE(test::Slurp(recording).find(std::string("\nseed ") + seed + "\n"), std::string::npos)
+            << test::Slurp(recording);
+
+        Options replay;
+        ASSERT_TRUE(ParseOptions({"--headless", "--replay", recording.string(), "--seed", seed}, replay, error))
+            << error;
+        EXPECT_EQ(RunGame(replay, out), 0);
+    }
+}
+
 #ifdef PULPLINE_BINARY_DIR
 // The shipped executable, as a player's shell runs it.
 struct BinaryRun {
