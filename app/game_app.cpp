@@ -132,6 +132,13 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         }
         script = ScriptedInput(std::move(events));
     }
+    if (!o.recordFile.empty()) {
+        std::string error;
+        if (!CheckInputRecordFileWritable(o.recordFile, error)) {
+            std::cerr << "pulpline: " << error << "\n";
+            return 2;
+        }
+    }
 
     // A replay touches no saved progress or analytics unless it is given a data directory.
     const bool onDisk = !replaying || !o.dataDir.empty();

@@ -1,11 +1,15 @@
 #include "app/input_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/log/escaped.h"
 #include "game/core/level_file_reader.h"
@@ -94,6 +98,26 @@ bool WriteInputRecordFile(const std::string& file, const InputRecord& record, st
         std::remove(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+bool CheckInputRecordFileWritable(const std::string& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "cannot write the recording " + Escaped(file) + ": it is a folder";
+        return false;
+    }
+    // The same temporary the recording is written to at the end; one already there is left alone.
+    const std::string temporary = file + ".part";
+    const bool existed =
+        std::filesystem::symlink_status(temporary, ec).type() != std::filesystem::file_type::not_found;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write the recording " + Escaped(file) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(temporary.c_str());
     return true;
 }
 

@@ -24,6 +24,9 @@ bool ReadInputScriptFile(const std::string& file, std::vector<ScriptedEvent>& ou
 bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error);
 // Written whole to a temporary file beside it, then renamed, so a run cut short leaves no half file.
 bool WriteInputRecordFile(const std::string& file, const InputRecord& record, std::string& error);
+// Whether WriteInputRecordFile could write `file`, checked before a run so that a bad path is not
+// found only at its end: the folder takes a new file and the name is not a folder. Leaves nothing.
+bool CheckInputRecordFileWritable(const std::string& file, std::string& error);
 
 // FNV-1a over every field of every level of the set, in id order (numbers by their bits).
 uint64_t LevelSetDigest(const std::vector<LevelData>& levels);

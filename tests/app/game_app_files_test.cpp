@@ -175,7 +175,11 @@ TEST_F(GameAppFilesTest, ARefusedRunLeavesTheDataFolderAsItWas) {
         {"--input", (dir / "script").string()},
         {"--input", "/dev/zero"},
         {"--input", (dir / "missing").string()},
+        // A recording that could not be written at the end is refused before the run starts.
+        {"--record", (dir / "missing" / "run").string()},
+        {"--record", (dir / "a folder").string()},
     };
+    fs::create_directories(dir / "a folder");
     for (const auto& extra : refused) {
         SCOPED_TRACE(extra[1]);
         for (const fs::path& data : {dir / "data", dir / "none"}) {
@@ -189,6 +193,11 @@ TEST_F(GameAppFilesTest, ARefusedRunLeavesTheDataFolderAsItWas) {
                 names.push_back(e.path().filename().string());
             EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
             EXPECT_EQ(test::Slurp(dir / "data" / "prefs.json"), "not json");
+            if (extra[0] == "--record") {
+                EXPECT_NE(err.find("cannot write the recording"), std::string::npos) << err;
+                EXPECT_TRUE(fs::is_empty(dir / "a folder"));
+                EXPECT_FALSE(fs::exists(extra[1] + ".part")) << "a stray file was left";
+            }
         }
     }
 }

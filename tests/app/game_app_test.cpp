@@ -105,6 +105,7 @@ TEST_F(GameAppTest, RunLengthsTooLongToCountAreRefused) {
 
 TEST_F(GameAppTest, ASeedBeyondThirtyTwoBitsIsPlayedAndRecordedWhole) {
     // 2^32 and 2^32 + 1 share their low bits with 0 and 1; each must stay its own seed.
+    fs::create_directories(dir);
     for (const char* seed : {"4294967296", "4294967297", "9223372036854775807"}) {
         SCOPED_TRACE(seed);
         const fs::path recording = dir / (std::string("run_") + seed);
@@ -120,7 +121,8 @@ TEST_F(GameAppTest, ASeedBeyondThirtyTwoBitsIsPlayedAndRecordedWhole) {
             << test::Slurp(recording);
 
         Options replay;
-        ASSERT_TRUE(ParseOptions({"--headless", "--replay", recording.string(), "--seed", seed}, replay, error))
+        ASSERT_TRUE(
+            ParseOptions({"--headless", "--replay", recording.string(), "--seed", seed}, replay, error))
             << error;
         EXPECT_EQ(RunGame(replay, out), 0);
     }
