@@ -18,12 +18,15 @@ const char* UsageLine() {
 }
 
 std::string DefaultDataDir(std::string* warning) {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/pulpline";
+    // A relative XDG_DATA_HOME is to be ignored, as if unset: it would follow the current folder.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/pulpline";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/pulpline";
     if (warning)
         *warning =
-            "neither XDG_DATA_HOME nor HOME is set; keeping preferences and analytics in ./pulpline-data";
+            "neither XDG_DATA_HOME (as an absolute path) nor HOME is set; keeping preferences and analytics "
+            "in ./pulpline-data";
     return "pulpline-data";
 }
 

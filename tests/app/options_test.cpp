@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace pulpline {
 namespace {
 
@@ -31,6 +35,51 @@ TEST(OptionsTest, AHeadlessRunLastsSixtyFramesForEverySecondExactly) {
     EXPECT_EQ(HeadlessFrames(o), 600);  // 10 s when nothing is given
     o.frames = 7;
     EXPECT_EQ(HeadlessFrames(o), 7);
+}
+
+// Sets an environment variable for the test's length (unset when `value` is null).
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(OptionsTest, TheDataFolderFollowsXdgDataHomeOnlyWhenItIsAnAbsolutePath) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* dir;
+        bool warned;
+    } cases[] = {{"/xdg", "/home/p", "/xdg/pulpline", false},
+                 // Relative or empty: ignored, as if it were not set.
+                 {"rel/xdg", "/home/p", "/home/p/.local/share/pulpline", false},
+                 {"./xdg", "/home/p", "/home/p/.local/share/pulpline", false},
+                 {"", "/home/p", "/home/p/.local/share/pulpline", false},
+                 {nullptr, "/home/p", "/home/p/.local/share/pulpline", false},
+                 {"rel/xdg", nullptr, "pulpline-data", true},
+                 {nullptr, nullptr, "pulpline-data", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        const ScopedEnv xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+        std::string warning;
+        EXPECT_EQ(DefaultDataDir(&warning), c.dir);
+        EXPECT_EQ(!warning.empty(), c.warned) << warning;
+    }
 }
 
 }  // namespace
