@@ -98,7 +98,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             std::cerr << "pulpline: " << error << "\n";
             return 2;
         }
-        if (replay.levelSet != levelSet) {
+        if (replay.levelSet != LevelSetDigest(*levels, replay.version)) {
             std::cerr << "pulpline: " << replayName << ": recorded on another level set than this run's\n";
             return 2;
         }

@@ -121,7 +121,7 @@ bool CheckInputRecordFileWritable(const std::string& file, std::string& error) {
     return true;
 }
 
-uint64_t LevelSetDigest(const std::vector<LevelData>& levels) {
+uint64_t LevelSetDigest(const std::vector<LevelData>& levels, int recordVersion) {
     Fnv h;
     h.Int(static_cast<long long>(levels.size()));
     for (const LevelData& l : levels) {
@@ -158,6 +158,27 @@ uint64_t LevelSetDigest(const std::vector<LevelData>& levels) {
             h.Vec(o.position);
             h.Vec(o.rotation);
             h.Float(o.scale);
+            if (recordVersion < 2) continue;
+            h.Int(static_cast<long long>(o.route.size()));
+            for (const Vector3& p : o.route) h.Vec(p);
+            h.Float(o.routeSpeed);
+        }
+        if (recordVersion < 2) continue;
+        h.Int(l.tutorial ? 1 : 0);
+        if (!l.tutorial) continue;
+        h.Int(static_cast<long long>(l.tutorial->path.size()));
+        for (const Vector3& p : l.tutorial->path) h.Vec(p);
+        h.Int(static_cast<long long>(l.tutorial->arrows.size()));
+        for (const TutorialArrowData& arrow : l.tutorial->arrows) {
+            h.Int(static_cast<int>(arrow.type));
+            h.Vec(arrow.position);
+            h.Vec(arrow.rotation);
+            h.Float(arrow.scale);
+            h.Int(arrow.trigger ? 1 : 0);
+            if (arrow.trigger) {
+                h.Vec(arrow.trigger->position);
+                h.Vec(arrow.trigger->size);
+            }
         }
     }
     return h.value();

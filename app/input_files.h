@@ -28,7 +28,8 @@ bool WriteInputRecordFile(const std::string& file, const InputRecord& record, st
 // found only at its end: the folder takes a new file and the name is not a folder. Leaves nothing.
 bool CheckInputRecordFileWritable(const std::string& file, std::string& error);
 
-// FNV-1a over every field of every level of the set, in id order (numbers by their bits).
-uint64_t LevelSetDigest(const std::vector<LevelData>& levels);
+// FNV-1a over every field of every level of the set, in id order (numbers by their bits), as a
+// recording in format `recordVersion` holds it: version 1 left out the tutorials and routes.
+uint64_t LevelSetDigest(const std::vector<LevelData>& levels, int recordVersion = kInputRecordVersion);
 
 }  // namespace pulpline

@@ -36,7 +36,8 @@ struct Options {
 // Parses argv; on failure returns false and sets `error`.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* UsageLine();
-// $XDG_DATA_HOME/pulpline when that is an absolute path, else ~/.local/share/pulpline, else ./pulpline-data (and `warning` says why).
+// $XDG_DATA_HOME/pulpline when that is an absolute path, else ~/.local/share/pulpline, else ./pulpline-data
+// (and `warning` says why).
 std::string DefaultDataDir(std::string* warning = nullptr);
 // How many 1/60 s frames a headless run lasts: --frames, else --seconds, else 10 s.
 long long HeadlessFrames(const Options& o);

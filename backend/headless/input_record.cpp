@@ -114,12 +114,13 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
     }
     std::vector<std::string_view> w = Words(line);
     if (w.size() != 2 || w[0] != kMagic)
-        return fail("expected \"pulpline-input 1\", the first line of a recording");
+        return fail("expected \"pulpline-input " + std::to_string(kInputRecordVersion) +
+                    "\", the first line of a recording");
     long long version = 0;
     if (!Integer(w[1], 0, 1000000, version)) return fail("expected a format version after pulpline-input");
-    if (version != kInputRecordVersion)
-        return fail("a recording in format version " + std::string(w[1]) + "; this build reads version " +
-                    std::to_string(kInputRecordVersion));
+    if (version < kOldestInputRecordVersion || version > kInputRecordVersion)
+        return fail("a recording in format version " + std::string(w[1]) + "; this build reads versions " +
+                    std::to_string(kOldestInputRecordVersion) + " to " + std::to_string(kInputRecordVersion));
 
     // The header, in this order.
     struct Field {
@@ -215,6 +216,7 @@ bool ParseInputRecord(std::string_view text, InputRecord& out, std::string& erro
     while (next(line))
         if (!Words(line).empty()) return fail("nothing may follow \"end\"");
     out.frames = total;
+    out.version = static_cast<int>(version);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // primary pointer (held or not, its position in pixels) and the keys held, frame by frame, one line
 // per run of identical frames. Plain text:
 //
-//   pulpline-input 1
+//   pulpline-input 2
 //   level 0 1              saved level id, shown level number
 //   gift 0                 gift meter count
 //   seed 1
@@ -32,7 +32,10 @@
 
 namespace pulpline {
 
-inline constexpr int kInputRecordVersion = 1;
+// Version 2's level set digest covers the tutorials and obstacle routes too; a version 1 recording is
+// still read, and checked against the digest of its day.
+inline constexpr int kInputRecordVersion = 2;
+inline constexpr int kOldestInputRecordVersion = 1;
 // A day of play at 60 frames a second: a recording that declares more is refused, so a file of a few
 // lines cannot keep a replay running for days.
 inline constexpr long long kMaxRecordFrames = 60LL * 60 * 60 * 24;
@@ -49,6 +52,7 @@ struct InputRecordRun {
 };
 
 struct InputRecord {
+    int version = kInputRecordVersion;  // the format it was written in
     int levelId = 0;
     int levelNumber = 1;
     int giftProgress = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "app/input_files.h"
 #include "app/level_check.h"
 #include "app/options.h"
 #include "integration/level_files.h"
@@ -81,7 +83,7 @@ TEST_F(AutoplayTest, AnAutoplayedRunPlaysTheSetThroughAndItsRecordingReplaysToTh
     EXPECT_EQ(prefs["key_game_levl_index"], 0);
     EXPECT_EQ(prefs["key_game_lvl"], 3);
     const std::string text = Slurp(record);
-    EXPECT_EQ(text.rfind("pulpline-input 1\nlevel 0 1\ngift 0\nseed 7\nscreen 1080 1920\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("pulpline-input 2\nlevel 0 1\ngift 0\nseed 7\nscreen 1080 1920\n", 0), 0u) << text;
 
     // The replay needs no flags but the file; it writes no saved progress and no analytics.
     std::string replayed;
@@ -91,6 +93,33 @@ TEST_F(AutoplayTest, AnAutoplayedRunPlaysTheSetThroughAndItsRecordingReplaysToTh
         << err;
     EXPECT_EQ(replayed, played);
     EXPECT_NE(err.find("2 levels played: 2 won"), std::string::npos) << err;
+
+    // The same run recorded before the digest covered tutorials: read in its own version, it replays
+    // on the set it was made on; with the digest of today it is refused.
+    std::vector<LevelData> levels;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(LoadLevelSet(dir / "levels", levels, problems));
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "levels %016llx\n",
+                  static_cast<unsigned long long>(LevelSetDigest(levels, 1)));
+    std::string former = text;
+    former.replace(0, std::string("pulpline-input 2").size(), "pulpline-input 1");
+    const size_t at = former.find("levels ");
+    std::string stale = former;
+    former.replace(at, former.find('\n', at) + 1 - at, digest);
+    std::ofstream(dir / "former.txt") << former;
+    std::ofstream(dir / "stale.txt") << stale;
+    ASSERT_EQ(Run({"--headless", "--replay", (dir / "former.txt").string(), "--report", "--levels",
+                   (dir / "levels").string()},
+                  replayed, &err),
+              0)
+        << err;
+    EXPECT_EQ(replayed, played);
+    EXPECT_EQ(
+        Run({"--headless", "--replay", (dir / "stale.txt").string(), "--levels", (dir / "levels").string()},
+            replayed, &err),
+        2);
+    EXPECT_NE(err.find("recorded on another level set"), std::string::npos) << err;
 }
 
 TEST_F(AutoplayTest, ARecordedRunThatWalksTheRopeIntoABombReplaysToTheSameLoss) {
@@ -184,8 +213,8 @@ TEST_F(AutoplayTest, BadRecordingsAreRefusedWithAMessage) {
     std::string days = good.substr(0, good.find("frames "));
     days += "frames 100000000\n100000000 up 0 0\nend\n";
     const Case cases[] = {
-        {"not a recording\n", "line 1: expected \"pulpline-input 1\"", {}},
-        {otherVersion, "format version 9; this build reads version 1", {}},
+        {"not a recording\n", "line 1: expected \"pulpline-input 2\"", {}},
+        {otherVersion, "format version 9; this build reads versions 1 to 2", {}},
         {good.substr(0, good.size() / 2), "the recording ends early", {}},
         {good, "recorded with --seed 1, not 5", {"--seed", "5"}},
         {noSuchLevel, "starts on level id 2, which this level set does not hold (ids 0 to 1)", {}},

@@ -202,6 +202,29 @@ TEST_F(GameAppFilesTest, ARefusedRunLeavesTheDataFolderAsItWas) {
     }
 }
 
+TEST_F(GameAppFilesTest, TheLevelSetDigestCoversTheTutorialAndTheObstacleRoutes) {
+    // A recording replayed on a set that guides or moves differently would not play the same.
+    std::vector<LevelData> base(1);
+    base[0].id = 0;
+    base[0].obstacles.resize(1);
+    const uint64_t plain = LevelSetDigest(base);
+    std::vector<std::vector<LevelData>> changed(5, base);
+    changed[0][0].tutorial = TutorialData{};
+    changed[1][0].tutorial = TutorialData{{{1, 0, 2}}, {}};
+    changed[2][0].tutorial = TutorialData{{}, {TutorialArrowData{}}};
+    changed[2][0].tutorial->arrows[0].trigger = TutorialTriggerData{{0, 0, 1}, {1, 1, 1}};
+    changed[3][0].obstacles[0].route = {{3, 0, 0}};
+    changed[4][0].obstacles[0].routeSpeed = 2.0f;
+    std::vector<uint64_t> seen = {plain};
+    for (const auto& set : changed) {
+        const uint64_t d = LevelSetDigest(set);
+        for (uint64_t other : seen) EXPECT_NE(d, other);
+        seen.push_back(d);
+    }
+    // A recording made before the digest covered these still matches the set it was made on.
+    EXPECT_EQ(LevelSetDigest(changed[0], 1), LevelSetDigest(base, 1));
+}
+
 #ifdef PULPLINE_BINARY_DIR
 using test::Slurp;
 

@@ -55,6 +55,17 @@ TEST(InputRecordTest, ARecordReadsBackExactly) {
     EXPECT_NE(text.find("240 up 540 520\n"), std::string::npos) << "identical frames share a line";
 }
 
+TEST(InputRecordTest, ARecordingInTheFormerVersionIsStillReadAndSaysSo) {
+    std::string text = FormatInputRecord(Sample());
+    InputRecord r;
+    std::string error;
+    ASSERT_TRUE(ParseInputRecord(text, r, error)) << error;
+    EXPECT_EQ(r.version, kInputRecordVersion);
+    text.replace(0, std::string("pulpline-input 2").size(), "pulpline-input 1");
+    ASSERT_TRUE(ParseInputRecord(text, r, error)) << error;
+    EXPECT_EQ(r.version, 1);
+}
+
 TEST(InputRecordTest, MalformedOtherVersionAndCutShortRecordsAreRefused) {
     const std::string good = FormatInputRecord(Sample());
     auto replace = [&](const std::string& from, const std::string& to) {
@@ -68,9 +79,10 @@ TEST(InputRecordTest, MalformedOtherVersionAndCutShortRecordsAreRefused) {
     };
     const Case cases[] = {
         {"", "an empty file"},
-        {"hello\n", "line 1: expected \"pulpline-input 1\""},
-        {replace("pulpline-input 1", "pulpline-input 2"),
-         "line 1: a recording in format version 2; this build reads version 1"},
+        {"hello\n", "line 1: expected \"pulpline-input 2\""},
+        {replace("pulpline-input 2", "pulpline-input 3"),
+         "line 1: a recording in format version 3; this build reads versions 1 to 2"},
+        {replace("pulpline-input 2", "pulpline-input 0"), "line 1: a recording in format version 0"},
         {replace("gift 2\n", ""), "line 3: expected gift COUNT"},
         {replace("seed 12345678901234", "seed -4"), "line 4: expected seed N"},
         {replace("screen 720 1280", "screen 720 12"), "line 5: expected screen WIDTH HEIGHT"},
