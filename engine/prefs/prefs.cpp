@@ -314,6 +314,19 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& why) {
     return slot;
 }
 
+// Where a save goes: a link's target (followed link by link, a dangling one too), so that a prefs file
+// kept elsewhere and linked to stays linked instead of being replaced by a file of its own.
+fs::path WriteTarget(const fs::path& file) {
+    fs::path p = file;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
 // Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
 // syncs the folder so the new name is on disk too. On failure `file` is as it was.
 bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
@@ -439,7 +452,7 @@ void Prefs::Save(bool report) {
                              "), so it is left as it is and this run keeps its preferences in memory only.");
             }
             applyPending(values_);
-            ok = !memoryOnly_ && WriteAtomically(*file_, Serialize(values_), why);
+            ok = !memoryOnly_ && WriteAtomically(WriteTarget(*file_), Serialize(values_), why);
         }
     }
     if (memoryOnly_ || (ok && !keepUntilStored_)) {

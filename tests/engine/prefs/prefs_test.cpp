@@ -186,6 +186,33 @@ TEST_F(PrefsTest, OnlyRegularFilesAreOpened) {
     }
 }
 
+TEST_F(PrefsTest, APrefsFileThatIsALinkStaysALinkAndItsTargetIsSaved) {
+    // A player who keeps the file elsewhere (a synced folder) links to it: saves go to the target.
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "real.json";
+    std::ofstream(target) << R"({"a": 1})";
+    fs::create_symlink(fs::path("elsewhere") / "real.json", file);
+    {
+        Prefs p(file);
+        EXPECT_EQ(p.GetInt("a"), 1);
+        p.SetInt("b", 2);
+        EXPECT_TRUE(p.lastSaveOk());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), fs::path("elsewhere") / "real.json");
+    const Prefs again(target);
+    EXPECT_EQ(again.GetInt("a"), 1);
+    EXPECT_EQ(again.GetInt("b"), 2);
+    // Nothing left beside the link or the target but the locks.
+    for (const fs::path& folder : {dir, dir / "elsewhere"})
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "prefs.json" || name == "elsewhere" || name == "real.json" ||
+                        name.find(".lock") != std::string::npos)
+                << name;
+        }
+}
+
 TEST_F(PrefsTest, FilesOverOneMebibyteAreRefusedUnread) {
     // A valid object, padded with whitespace: exactly the limit is read, one byte more is not.
     const std::string object = "{\"a\": 1}";
