@@ -7,7 +7,8 @@
 // Web Audio still plays, silently. On a slow link the loading bar follows the downloads. A cancelled
 // touch presses nothing; a hidden page pauses and suspends its sound; lost graphics pause the game
 // and come back drawing; turning the phone with a finger down never turns the steering round; two
-// tabs keep each other's progress. It measures what the page loads, the time to its first drawn
+// tabs keep each other's progress; the pause and settings panels keep their buttons apart on every
+// page shape from 9:21 to 4:3. It measures what the page loads, the time to its first drawn
 // frame, the frame time of the running scene and how much of the audio context's time the stream
 // filled, and writes them to figures.json.
 //   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium] [--only PARTS]
@@ -35,7 +36,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
-// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs), for work on one
+// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs, panels), for work on one
 // of them.
 const only = option('--only', '').split(',').filter(Boolean);
 const part = (name) => only.length === 0 || only.includes(name);
@@ -224,6 +225,7 @@ async function run(browser, url, sent) {
   if (part('offline')) await offline(browser, problems);
   if (part('controls')) await controls(browser, url, problems, figures);
   if (part('tabs')) await twoTabs(browser, url, problems);
+  if (part('panels')) await panels(browser, url, problems);
   check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
   for (const p of problems) console.log(`  ${p}`);
   return figures;
@@ -773,6 +775,63 @@ async function winLevelOne(page, onWrapped = null) {
     .catch(() => r);
   const levels = done.levels || [];
   return levels.length ? levels[levels.length - 1] : {};
+}
+
+// Whether two rectangles [x, y, width, height] share any area (touching edges do not).
+const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+
+// The pause and settings panels on pages of every shape a player may hold, from a tall phone (9:21)
+// to a landscape tablet (4:3): no two buttons overlap and no card or button covers the level label.
+// Rectangles from the page's report, in the game's screen pixels.
+async function panels(browser, url, problems) {
+  const page = await browser.newPage();
+  page.pulplineUrl = url;
+  watch(page, 'panels', problems);
+  const shapes = [{ width: 768, height: 1024, name: '3:4' }, { width: 390, height: 910, name: '9:21' },
+                  { width: 1024, height: 768, name: '4:3' }];
+  const view = (s) => ({ ...PHONE, deviceScaleFactor: 1, width: s.width, height: s.height });
+  await page.setViewport(view(shapes[0]));
+  await load(page);
+  await waitForReport(page, (r) => r.gameState === 'Started', 'level 1 to start');
+  // Taps a button by its name, at the middle of its reported rectangle (CSS pixels at scale 1). The
+  // rectangles are in the game's screen, a portrait column in the middle of a wider canvas.
+  const tap = async (r, name) => {
+    const b = r.interface.buttons.find((x) => x.name === name);
+    if (!check(b, `the ${name} is shown`)) return;
+    const left = Math.floor((r.browser.canvas[0] - r.browser.screen[0]) / 2);
+    await page.touchscreen.tap(left + b.rect[0] + b.rect[2] / 2, r.browser.screen[1] - (b.rect[1] + b.rect[3] / 2));
+  };
+  const inspect = (r, label, what) => {
+    const { buttons, cards } = r.interface;
+    const clashes = [];
+    for (let i = 0; i < buttons.length; ++i) {
+      for (let j = i + 1; j < buttons.length; ++j)
+        if (overlap(buttons[i].rect, buttons[j].rect)) clashes.push(`${buttons[i].name} / ${buttons[j].name}`);
+      if (label && overlap(buttons[i].rect, label)) clashes.push(`${buttons[i].name} / LevelLabel`);
+    }
+    for (const c of cards) if (label && overlap(c, label)) clashes.push('Card / LevelLabel');
+    check(buttons.length >= 3 && clashes.length === 0,
+          `${what}: ${buttons.length} buttons, none overlapping, the level label clear (${clashes.join(', ') || 'no clash'})`);
+  };
+  for (const shape of shapes) {
+    await page.setViewport(view(shape));
+    let r = await waitForReport(page, (x) => x.browser.canvas[0] === shape.width && x.browser.canvas[1] === shape.height,
+                                `the ${shape.width} x ${shape.height} canvas`);
+    r = await frames(page, 2);
+    const label = r.interface.levelLabel;
+    check(label, `${shape.name}: the level label is shown while playing`);
+    await page.keyboard.press('Escape');
+    r = await waitForReport(page, (x) => x.paused && x.interface.buttons.some((b) => b.name === 'ResumeButton'), 'the pause panel', 10000);
+    inspect(r, label, `${shape.name} (${shape.width} x ${shape.height}) pause panel`);
+    await tap(r, 'SettingsButton');
+    r = await waitForReport(page, (x) => x.interface.buttons.some((b) => b.name === 'BackButton'), 'the settings panel', 10000);
+    inspect(r, label, `${shape.name} (${shape.width} x ${shape.height}) settings panel`);
+    await tap(r, 'BackButton');
+    await waitForReport(page, (x) => x.interface.buttons.some((b) => b.name === 'ResumeButton'), 'back on the pause panel', 10000);
+    await page.keyboard.press('Escape');
+    await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000);
+  }
+  await page.close();
 }
 
 // Writes figures.json and prints what the phone part measured.

@@ -3,7 +3,9 @@
 // the page and its test call from JavaScript:
 //   pulpline_report()          the --report object, plus "browser": frame times (CPU milliseconds:
 //                              mean and longest of the last 120 frames, the first one, the total over
-//                              "frames" drawn), canvas size, pixel ratio
+//                              "frames" drawn), canvas size, pixel ratio; "interface": the screen
+//                              rectangles (pixels, origin bottom-left) of every shown button, card
+//                              and the level label, to check that a page's shape keeps them apart
 //   pulpline_set_pref(key, v)  writes a preference as the game would (a console aid; the test uses it
 //                              to check that progress survives a reload)
 //   pulpline_audio_state()     sound and haptics: the AudioContext's state and play time, whether the
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +32,29 @@
 #include "engine/audio/audio_format.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/ui_layout.h"
+
+namespace {
+
+nlohmann::json Box(const pulpline::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// What the interface shows now: its buttons by name, the cards behind panels and the level label.
+nlohmann::json InterfaceRects() {
+    std::vector<pulpline::UiNode> nodes;
+    pulpline::UiLayout::CollectAll(nodes);
+    nlohmann::json buttons = nlohmann::json::array();
+    nlohmann::json cards = nlohmann::json::array();
+    nlohmann::json level;
+    for (const pulpline::UiNode& n : nodes) {
+        const std::string& name = n.object->name();
+        if (n.button) buttons.push_back({{"name", name}, {"rect", Box(n.quad.bounds)}});
+        if (name == "Card" && n.image) cards.push_back(Box(n.quad.bounds));
+        if (name == "LevelLabel" && n.text) level = Box(n.quad.bounds);
+    }
+    return {{"buttons", buttons}, {"cards", cards}, {"levelLabel", level}};
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -48,6 +74,7 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_report() {
                          {"canvas", {w, h}},
                          {"screen", {rt->screenWidth(), rt->screenHeight()}},
                          {"devicePixelRatio", emscripten_get_device_pixel_ratio()}};
+    report["interface"] = InterfaceRects();
     text = report.dump();
     return text.c_str();
 }
