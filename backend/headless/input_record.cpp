@@ -224,7 +224,7 @@ std::string FormatInputRecord(const InputRecord& r) {
     std::string s;
     char digest[24];
     std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(r.levelSet));
-    s += std::string(kMagic) + " " + std::to_string(kInputRecordVersion) + "\n";
+    s += std::string(kMagic) + " " + std::to_string(r.version) + "\n";
     s += "level " + std::to_string(r.levelId) + " " + std::to_string(r.levelNumber) + "\n";
     s += "gift " + std::to_string(r.giftProgress) + "\n";
     s += "seed " + std::to_string(r.seed) + "\n";

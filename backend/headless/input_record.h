@@ -52,7 +52,7 @@ struct InputRecordRun {
 };
 
 struct InputRecord {
-    int version = kInputRecordVersion;  // the format it was written in
+    int version = kInputRecordVersion;  // the format it was written in, and is written in again
     int levelId = 0;
     int levelNumber = 1;
     int giftProgress = 0;

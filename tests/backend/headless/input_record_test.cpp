@@ -64,6 +64,8 @@ TEST(InputRecordTest, ARecordingInTheFormerVersionIsStillReadAndSaysSo) {
     text.replace(0, std::string("pulpline-input 2").size(), "pulpline-input 1");
     ASSERT_TRUE(ParseInputRecord(text, r, error)) << error;
     EXPECT_EQ(r.version, 1);
+    // Written out again, it keeps its version: its digest is the one of that version.
+    EXPECT_EQ(FormatInputRecord(r), text);
 }
 
 TEST(InputRecordTest, MalformedOtherVersionAndCutShortRecordsAreRefused) {
