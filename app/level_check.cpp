@@ -106,7 +106,8 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         for (const std::string& p : problems) err << p << "\n";
         return 2;
     }
-    out << "| id | name | won first try | seconds | path walked | rope used / max | closest danger | re-plans "
+    out << "| id | name | won first try | seconds | path walked | rope used / max | closest danger | "
+           "re-plans "
            "| difficulty |\n"
         << "|---:|---|---|---:|---:|---:|---:|---:|---:|\n";
     int failed = 0;
@@ -126,8 +127,8 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
     for (size_t i = 2; i < rows.size(); ++i)
         if (rows[i].difficulty < rows[i - 2].difficulty)
             err << "pulpline: note: level " << rows[i].id << " (difficulty " << Fixed(rows[i].difficulty, 1)
-                << ") is easier than level " << rows[i - 2].id << " ("
-                << Fixed(rows[i - 2].difficulty, 1) << ")\n";
+                << ") is easier than level " << rows[i - 2].id << " (" << Fixed(rows[i - 2].difficulty, 1)
+                << ")\n";
     for (const LevelCheckRow& r : rows)
         if (!r.won)
             err << "pulpline: level " << r.id << " (\"" << Escaped(r.name)

@@ -7,7 +7,7 @@ const char* SoundName(SoundId id) {
         "RopePayOut",  "RopeCreak",     "FruitSquish", "BurstPop",     "BurstSplash", "DebrisPatter",
         "RopeSnap",    "BombFuse",      "BombBlast",   "ScissorsSnip", "CrabClaw",    "CutterWhirr",
         "Flame",       "CountdownBeep", "GoBeep",      "WinFanfare",   "FailSting",   "GiftOpen",
-        "ButtonClick", "MusicSunny",    "MusicBreezy", "MusicDreamy",  "MusicFrosty",  "MusicSandy",
+        "ButtonClick", "MusicSunny",    "MusicBreezy", "MusicDreamy",  "MusicFrosty", "MusicSandy",
     };
     const int i = static_cast<int>(id);
     return i >= 0 && i < kSoundCount ? kNames[i] : "?";

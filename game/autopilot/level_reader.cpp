@@ -219,7 +219,8 @@ void ReadObstacle(const Obstacle& obstacle, int index, LevelSnapshot& out) {
     }
     for (const Disc& d : discs) AddZone(out, index, true, {d.pivot}, d.radius);
     // A moving obstacle is dangerous all along its route: each zone carried to every point of it.
-    if (const ObstacleRoute* route = root.GetComponent<ObstacleRoute>(); route && route->points().size() > 1) {
+    if (const ObstacleRoute* route = root.GetComponent<ObstacleRoute>();
+        route && route->points().size() > 1) {
         const Vector2 from = Flat(rt->position());
         for (size_t z = firstZone; z < out.zones.size(); ++z) {
             DangerZone& zone = out.zones[z];

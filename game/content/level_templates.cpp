@@ -45,7 +45,8 @@ std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const The
     for (const FruitPlacementData& f : level.fruits)
         controller->fruitElementsConfigs.push_back({f.type, f.position, f.rotation, f.scale});
     for (const ObstaclePlacementData& o : level.obstacles)
-        controller->obstacleElementsConfigs.push_back({o.type, o.position, o.rotation, o.scale, o.route, o.routeSpeed});
+        controller->obstacleElementsConfigs.push_back(
+            {o.type, o.position, o.rotation, o.scale, o.route, o.routeSpeed});
 
     controller->floorMesh = BuildFloor(root.get());
 

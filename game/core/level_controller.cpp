@@ -58,7 +58,8 @@ void LevelController::InitLevelObstacles() {
     for (const ObstacleElementConfig& c : obstacleElementsConfigs) {
         Obstacle* obstacle = elements ? elements->RequestObstacleFromPool(c.obstacleType, nullptr) : nullptr;
         if (!obstacle) continue;
-        obstacle->InitObstacle(c.obstaclePosition, c.obstacleRotation, c.scaleMultiplier, this, c.obstacleType);
+        obstacle->InitObstacle(c.obstaclePosition, c.obstacleRotation, c.scaleMultiplier, this,
+                               c.obstacleType);
         // A pooled obstacle may have moved in an earlier level: its route is set anew either way.
         ObstacleRoute* route = obstacle->gameObject()->GetComponent<ObstacleRoute>();
         if (c.route.empty()) {
