@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
+
+#include "engine/io/bounded_read.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
@@ -21,10 +22,13 @@ constexpr int kOnEdge = 128;
 constexpr uint32_t kExtraCodepoints[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
                                          0x20AC, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2764};
 
+// Font files run to a few MiB at most (a CJK face is about 20).
+constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
+
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileBounded(path, kMaxFontFileBytes, bytes).ok()) return false;
+    out.assign(bytes.begin(), bytes.end());
     return !out.empty();
 }
 

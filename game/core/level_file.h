@@ -1,8 +1,8 @@
 // Level files: one JSON file per level, a level set is a folder of them (docs/levels.md has the
 // format). This module only reads and validates: it turns text into plain records and lists every
 // problem as one line "FILE: FIELD: expected ..., found ...", the file's name and its text escaped.
-// It holds no engine objects and needs nothing but nlohmann/json, engine/math and the escaping of
-// engine/log, so it can be fuzzed on its own.
+// It holds no engine objects and needs nothing but nlohmann/json, engine/math, engine/io's bounded read
+// and the escaping of engine/log, so it can be fuzzed on its own.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // LevelFileReader: reads one JSON data file (a level or the themes) field by field and lists its
 // problems, each as "FILE: FIELD: expected ..., found ...". Shared by the level and theme loaders;
-// like them it uses nothing but nlohmann/json, engine/math and engine/log's escaping.
+// like them it uses nothing but nlohmann/json, engine/math, engine/io's bounded read and engine/log's
+// escaping.
 #pragma once
 
 #include <cstdint>
@@ -78,10 +79,10 @@ class LevelFileReader {
     int problems_ = 0;
 };
 
-// Reads a whole file from outside into `text`: a level, the themes, an input script, a recording. A
-// path that is not a regular file (a folder, a pipe, a device: never opened), a file larger than
-// `maxBytes` (refused unread, or stopped one byte past it if it grows while read) and a read failure
-// are listed under `label`.
+// Reads a whole file from outside into `text` (ReadFileBounded): a level, the themes, an input script, a
+// recording. A path that is not a regular file (a folder, a pipe, a device: never opened), a file larger
+// than `maxBytes` (refused unread, or stopped one byte past it if it grows while read) and a read
+// failure are listed under `label`.
 bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text,
                   std::vector<std::string>& errors, std::uintmax_t maxBytes = kMaxDataFileBytes);
 
