@@ -460,24 +460,7 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     out.file = fileLabel;
     LevelFileReader r(fileLabel, errors);
     json root;
-    if (!r.Parse(text, root)) {
-        r.Finish();
-        return false;
-    }
-    if (!root.is_object()) {
-        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
-        r.Finish();
-        return false;
-    }
-    // Another version may mean other fields: only the version is reported then.
-    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
-    if (const json* format = r.Field(root, "", "format", true, versions)) {
-        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
-            r.Problem("format", versions, LevelFileReader::Describe(*format));
-            r.Finish();
-            return false;
-        }
-    }
+    if (!r.VersionedObject(text, "an object of level fields", kLevelFormatVersion, root)) return false;
     r.Object(root, "",
              {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
               "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});

@@ -216,6 +216,24 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
     return false;
 }
 
+bool LevelFileReader::VersionedObject(std::string_view text, std::string_view expectedObject, int version,
+                                      json& root) {
+    bool readable = Parse(text, root);
+    if (readable && !root.is_object()) {
+        Problem("", expectedObject, Describe(root));
+        readable = false;
+    }
+    const std::string versions = std::to_string(version) + " (the format this build reads)";
+    if (readable)
+        if (const json* format = Field(root, "", "format", true, versions))
+            if (!format->is_number_integer() || format->get<long long>() != version) {
+                Problem("format", versions, Describe(*format));
+                readable = false;
+            }
+    if (!readable) Finish();
+    return readable;
+}
+
 std::string LevelFileReader::Join(const std::string& path, std::string_view key) {
     if (path.empty()) return std::string(key);
     std::string out = path;

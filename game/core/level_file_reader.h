@@ -30,6 +30,13 @@ class LevelFileReader {
     // hold and a field given twice are problems; false when the text is not JSON at all.
     bool Parse(std::string_view text, nlohmann::json& root);
 
+    // Parses `text` into `root` and checks it is an object (`expectedObject` names what one holds)
+    // whose "format" is `version`. False, with Finish called, when the rest cannot be read: not JSON,
+    // not an object, or another version (which may mean other fields, so only the version is reported).
+    // A missing "format" is a problem, but the rest is read.
+    bool VersionedObject(std::string_view text, std::string_view expectedObject, int version,
+                         nlohmann::json& root);
+
     // Lists one problem (only the first kMaxProblemsPerFile are kept, the rest counted).
     void Problem(std::string_view field, std::string_view expected, std::string_view found);
     // Appends the line counting problems beyond the limit; call once at the end.
