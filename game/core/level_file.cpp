@@ -66,15 +66,6 @@ std::string Short(float v) {
     return s == "-0" ? "0" : s;
 }
 
-std::string KindList(const std::string_view* names, int count) {
-    std::string list;
-    for (int i = 0; i < count; ++i) {
-        if (i) list += ", ";
-        list += names[i];
-    }
-    return list;
-}
-
 struct Element {
     FloorCircle circle;
     std::string path;  // "fruits[2]"
@@ -83,15 +74,15 @@ struct Element {
 };
 
 // Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
-template <typename Kind, typename Placement>
+template <typename Placement>
 bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, const char* kindWhat,
-                   const std::string_view* names, int nameCount, bool (*parse)(std::string_view, Kind&),
                    std::initializer_list<std::string_view> fields, Placement& out) {
+    using Kind = decltype(out.type);
     if (!r.Object(v, path, fields)) return false;
     bool ok = true;
-    const std::string expected = std::string(kindWhat) + " (" + KindList(names, nameCount) + ")";
+    const std::string expected = std::string(kindWhat) + " (" + EnumNameList<Kind>() + ")";
     if (const json* type = r.Field(v, path, "type", true, expected)) {
-        if (!type->is_string() || !parse(type->get_ref<const std::string&>(), out.type)) {
+        if (!type->is_string() || !TryParseEnum(type->get_ref<const std::string&>(), out.type)) {
             r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
             ok = false;
         }
@@ -222,15 +213,6 @@ constexpr float kPathHeightTolerance = 0.5f;
 // A trigger volume's sides, in world units.
 constexpr float kMinTriggerSize = 0.1f, kMaxTriggerSize = 100.0f;
 
-bool ParseArrowKind(std::string_view name, TutorialArrowKind& out) {
-    for (size_t i = 0; i < kTutorialArrowKindNames.size(); ++i)
-        if (kTutorialArrowKindNames[i] == name) {
-            out = static_cast<TutorialArrowKind>(i);
-            return true;
-        }
-    return false;
-}
-
 std::string RangeText(const char* axis, float centre, float size) {
     return std::string(axis) + " " + Short(centre - size / 2.0f) + " to " + Short(centre + size / 2.0f);
 }
@@ -271,11 +253,9 @@ void ReadTrigger(LevelFileReader& r, const json& v, const std::string& path, con
 void ReadArrow(LevelFileReader& r, const json& v, const std::string& path, bool last, const LevelData& level,
                bool boundsOk, TutorialArrowData& out) {
     if (!r.Object(v, path, {"type", "position", "rotation", "scale", "trigger"})) return;
-    const std::string expected =
-        "an arrow kind (" +
-        KindList(kTutorialArrowKindNames.data(), static_cast<int>(kTutorialArrowKindNames.size())) + ")";
+    const std::string expected = "an arrow kind (" + EnumNameList<TutorialArrowKind>() + ")";
     if (const json* type = r.Field(v, path, "type", true, expected))
-        if (!type->is_string() || !ParseArrowKind(type->get_ref<const std::string&>(), out.type))
+        if (!type->is_string() || !TryParseEnum(type->get_ref<const std::string&>(), out.type))
             r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
     r.Vector(v, path, "position", true, out.position);
     if (v.contains("rotation")) r.Vector(v, path, "rotation", false, out.rotation);
@@ -322,7 +302,8 @@ float SweptClearance(const FloorCircle& c, float ax, float az, float bx, float b
 
 // A moving obstacle stands on the floor all along its route and never runs into a fruit or the
 // character's start: its footprint, carried along every leg, keeps clear of theirs.
-void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, const std::vector<bool>& fruitOk) {
+void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk,
+                 const std::vector<bool>& fruitOk) {
     const std::array<float, 6>& b = level.bounds;
     for (size_t i = 0; i < level.obstacles.size(); ++i) {
         const ObstaclePlacementData& o = level.obstacles[i];
@@ -342,7 +323,8 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, cons
             float best = std::numeric_limits<float>::infinity();
             Vector3 from = o.position;
             for (const Vector3& to : o.route) {
-                best = std::min(best, SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
+                best = std::min(best,
+                                SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
                 from = to;
             }
             return best;
@@ -351,13 +333,15 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, cons
             if (!fruitOk[f]) continue;
             const FloorCircle fruit = PlacedFootprint(level.fruits[f]);
             if (nearest(fruit) < 0.0f)
-                r.Problem(path, "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
+                r.Problem(path,
+                          "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
                               LevelFileReader::Index("fruits", f),
                           "it runs into it");
         }
         if (playerOk &&
             nearest({level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius}) < 0.0f)
-            r.Problem(path, "a route whose footprint keeps clear of the character's start", "it runs into it");
+            r.Problem(path, "a route whose footprint keeps clear of the character's start",
+                      "it runs into it");
     }
 }
 
@@ -550,8 +534,7 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         fruitOk.resize(fruits->size());
         for (size_t i = 0; i < fruits->size(); ++i) {
             const std::string path = LevelFileReader::Index("fruits", i);
-            fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
-                                       kFruitTypeCount, &TryParseFruitType,
+            fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind",
                                        {"type", "position", "rotation", "scale"}, out.fruits[i]);
             if (fruitOk[i])
                 elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
@@ -563,11 +546,10 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         for (size_t i = 0; i < obstacles->size(); ++i) {
             const std::string path = LevelFileReader::Index("obstacles", i);
             const json& o = (*obstacles)[i];
-            if (ReadPlacement(r, o, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
-                              &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
-                              out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false, out.obstacles[i].position.x,
-                                    out.obstacles[i].position.z});
+            if (ReadPlacement(r, o, path, "an obstacle kind",
+                              {"type", "position", "rotation", "scale", "route"}, out.obstacles[i]))
+                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false,
+                                    out.obstacles[i].position.x, out.obstacles[i].position.z});
             if (o.is_object() && o.contains("route"))
                 ReadRoute(r, o["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
         }

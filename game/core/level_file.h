@@ -55,7 +55,10 @@ struct ObstaclePlacementData {
 // A level's tutorial guides. The step arrows' kinds are named as the game's arrow types are (the
 // content maps one onto the other); this module keeps to plain records.
 enum class TutorialArrowKind { Straight = 0, Rotate = 1 };
-inline constexpr std::array<std::string_view, 2> kTutorialArrowKindNames = {"Straight", "Rotate"};
+template <>
+struct EnumNames<TutorialArrowKind> {
+    static constexpr std::array<std::string_view, 2> names = {"Straight", "Rotate"};
+};
 
 // Fruits, obstacles and fireworks a level may hold at most: far more than a level for a phone's screen
 // ever needs, and few enough that loading one stays quick.
