@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
@@ -62,6 +63,8 @@ void Runtime::AddService(std::type_index type, std::unique_ptr<class Service> se
 // ---- the frame -------------------------------------------------------------------------------------
 
 void Runtime::Frame(float dt) {
+    PULPLINE_ASSERT(!inFrame_, "Runtime::Frame called from inside a frame");
+    inFrame_ = true;
     g_current = this;
     // A broken clock (non-finite or negative) gives a frame of no time.
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
@@ -95,6 +98,7 @@ void Runtime::Frame(float dt) {
     // 8. Draw, then destroy what was destroyed this frame.
     if (renderHook_) renderHook_();
     FlushDestroys();
+    inFrame_ = false;
 }
 
 void Runtime::RunStarts() {

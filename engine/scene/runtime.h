@@ -187,6 +187,7 @@ class Runtime {
     float fixedAccumulator_ = 0.0f;
     double scaledClock_ = 0.0, unscaledClock_ = 0.0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;  // a frame runs: a component must not run another inside it
     bool applicationPaused_ = false;
 };
 
