@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "engine/io/bounded_read.h"
 
@@ -24,6 +27,12 @@ constexpr uint32_t kExtraCodepoints[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2018,
 
 // Font files run to a few MiB at most (a CJK face is about 20).
 constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
+
+// A readable regular file, probed without opening it: opening a pipe where a font should be would block.
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
+}
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
     std::string bytes;
@@ -65,7 +74,7 @@ std::string Font::FindSystemFont(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     for (const std::string& d : FontDirs()) {
         const std::string path = d + "/" + file;
-        if (std::ifstream(path, std::ios::binary)) return path;
+        if (IsFile(path)) return path;
     }
     return {};
 }
@@ -78,7 +87,7 @@ std::string Font::FindDisplayFont() {
                  "/usr/local/share/fonts", "/fonts", "assets/fonts"});
     for (const std::string& d : dirs) {
         const std::string path = d + "/Comfortaa-Bold.ttf";
-        if (std::ifstream(path, std::ios::binary)) return path;
+        if (IsFile(path)) return path;
     }
     return {};
 }
@@ -89,7 +98,7 @@ const Font* Font::Shared() {
         std::string error;
         for (const std::string& d : FontDirs()) {
             const std::string baked = d + "/" + kBakedFileName;
-            if (!std::ifstream(baked, std::ios::binary)) continue;
+            if (!IsFile(baked)) continue;
             if (f->LoadBaked(baked, error)) return f;
             std::fprintf(stderr, "pulpline: %s\n", error.c_str());
         }
