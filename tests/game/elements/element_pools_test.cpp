@@ -145,6 +145,18 @@ TEST_F(FruitPoolTest, LookupFindsHandedOutFruitsEvenAfterTheyBurst) {
     EXPECT_EQ(pool->GetActivatedFruitWithColliderID(HolderId(a)), a);
 }
 
+TEST_F(FruitPoolTest, ACopiedPoolFillsWithClonesOfItsOwn) {
+    // Two pools handing out the same clones would put one fruit in two places.
+    FruitPool* pool = MakePool(1);
+    FruitPool* copy = Instantiate(*pool);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->initialised());
+    ASSERT_EQ(copy->spawned(FruitType::Banana)->size(), 1u);
+    const Fruit* mine = (*copy->spawned(FruitType::Banana))[0].fruit.get();
+    EXPECT_NE(mine, (*pool->spawned(FruitType::Banana))[0].fruit.get());
+    EXPECT_EQ(mine->transform()->parent(), copy->transform());
+}
+
 // Obstacle and splash pools share the filling and growth rules; they differ in the hand-out pose.
 TEST_F(RuntimeTest, ObstaclesTurnOnHandOutSplashesKeepTheirRotation) {
     auto bomb = GameObject::CreateTemplate("Bomb");
@@ -190,7 +202,8 @@ TEST_F(RuntimeTest, APoolAskedBeforeItFilledOrGivenAKindTwiceIsHeard) {
 #endif
     static std::vector<std::string> heard;
     heard.clear();
-    const AssertHandler previous = SetAssertHandler([](const AssertFailure& f) { heard.push_back(f.message); });
+    const AssertHandler previous =
+        SetAssertHandler([](const AssertFailure& f) { heard.push_back(f.message); });
     auto bomb = GameObject::CreateTemplate("Bomb");
     bomb->AddComponent<Obstacle>();
     GameObject* o = GameObject::Create("ObstaclePool");
