@@ -22,8 +22,19 @@ concept NamedEnum = requires {
     EnumNames<E>::names.size();
 };
 
+// A list one name short would end in an empty name (the array fills up): refused when it is built.
 template <NamedEnum E>
-inline constexpr int kEnumCount = static_cast<int>(EnumNames<E>::names.size());
+consteval bool EveryValueNamed() {
+    for (std::string_view name : EnumNames<E>::names)
+        if (name.empty()) return false;
+    return true;
+}
+
+template <NamedEnum E>
+inline constexpr int kEnumCount = [] {
+    static_assert(EveryValueNamed<E>(), "an enumeration's name list is one name short");
+    return static_cast<int>(EnumNames<E>::names.size());
+}();
 
 template <NamedEnum E>
 constexpr std::string_view ToString(E value) {

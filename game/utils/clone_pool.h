@@ -1,8 +1,9 @@
 // ClonePool: clones of templates by kind, the one pool behind the fruit, obstacle, splash and effect
 // pools. Each template record names its kind and its object (a component or a game object); filling
-// makes `perType` deactivated clones of every template under the pool's transform. A request hands out
-// the first clone of its kind that is not active in the hierarchy, growing by one clone of the kind's
-// first template when all are in use; a kind without a template gives nothing. It never shrinks.
+// makes `perType` deactivated clones of every template under the given parent (the pool's transform).
+// A request hands out the first clone of its kind that is not active in the hierarchy, growing by one
+// clone of the kind's first template when all are in use; a kind without a template gives nothing. It
+// never shrinks.
 //
 //   ClonePool<FruitElement, &FruitElement::fruitType, &FruitElement::fruit> fruits;
 //
