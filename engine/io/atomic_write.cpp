@@ -1,7 +1,9 @@
 #include "engine/io/atomic_write.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <system_error>
 
 #include <fcntl.h>
@@ -19,10 +21,33 @@ fs::path FolderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// A new temporary beside `target`, open for writing; -1 with `why` set when the folder takes none.
-int CreateTemporary(const fs::path& target, std::string& name, std::string& why) {
-    name = target.string() + std::string(kAtomicTemporaryInfix) + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+// A name no other writer picks at the same time: this process, a count of its temporaries and the clock.
+std::string UniqueSuffix() {
+    static std::atomic<uint64_t> count{0};
+    const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t h =
+        (static_cast<uint64_t>(::getpid()) << 32) ^ (count.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^ now;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix(6, '0');
+    for (char& c : suffix) {
+        c = kDigits[h % 62];
+        h /= 62;
+    }
+    return suffix;
+}
+
+// A new temporary beside `target`, open for writing; -1 with `why` set when the folder takes none. It
+// gets `mode` less the umask, as the file would had it been written in place.
+int CreateTemporary(const fs::path& target, unsigned mode, std::string& name, std::string& why) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = target.string() + std::string(kAtomicTemporaryInfix) + UniqueSuffix();
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) why = "cannot create a temporary file (" + ErrnoText(errno) + ")";
     return fd;
 }
@@ -54,10 +79,10 @@ fs::path WriteTargetOf(const fs::path& file) {
     return p;
 }
 
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& why) {
+bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string& why, unsigned mode) {
     const fs::path target = WriteTargetOf(file);
     std::string temp;
-    const int fd = CreateTemporary(target, temp, why);
+    const int fd = CreateTemporary(target, mode, temp, why);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes, why);
     if (ok && ::fsync(fd) != 0) {
@@ -90,7 +115,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
 
 bool CanWriteAtomically(const fs::path& file, std::string& why) {
     std::string temp;
-    const int fd = CreateTemporary(WriteTargetOf(file), temp, why);
+    const int fd = CreateTemporary(WriteTargetOf(file), 0600, temp, why);
     if (fd < 0) return false;
     ::close(fd);
     ::unlink(temp.c_str());

@@ -357,7 +357,8 @@ void Prefs::Save(bool report) {
                              "), so it is left as it is and this run keeps its preferences in memory only.");
             }
             applyPending(values_);
-            ok = !memoryOnly_ && WriteFileAtomically(target, Serialize(values_), why);
+            // Readable by its owner only, as the store has always been.
+            ok = !memoryOnly_ && WriteFileAtomically(target, Serialize(values_), why, 0600);
         }
     }
     if (memoryOnly_ || (ok && !keepUntilStored_)) {

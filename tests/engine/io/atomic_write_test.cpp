@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/io/atomic_write.h"
@@ -43,6 +44,16 @@ TEST_F(AtomicWriteTest, WritesOrReplacesTheWholeFileLeavingNoTemporary) {
     ASSERT_TRUE(WriteFileAtomically(file, "", why)) << why;
     EXPECT_EQ(Slurp(file), "");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"out.bin"});
+}
+
+TEST_F(AtomicWriteTest, TheFileGetsTheModeAskedForLessTheUmask) {
+    const mode_t before = ::umask(022);
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(dir / "shared", "x", why)) << why;
+    ASSERT_TRUE(WriteFileAtomically(dir / "private", "x", why, 0600)) << why;
+    ::umask(before);
+    EXPECT_EQ(fs::status(dir / "shared").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir / "private").permissions(), fs::perms(0600));
 }
 
 TEST_F(AtomicWriteTest, ALinkStaysALinkAndItsTargetIsReplacedBesideIt) {
