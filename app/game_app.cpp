@@ -202,7 +202,7 @@ void ConnectStorage(Runtime& rt, bool onDisk, const std::string& dataDir, const 
 // Who plays: the input script, the autopilot or a recording, each alone; --record listens to the
 // one that plays and writes down what it gave.
 struct RunInput {
-    explicit RunInput(RunFiles& files) : files(files), replayer(files.replay) {}
+    explicit RunInput(RunFiles& read) : files(read), replayer(read.replay) {}
 
     void Connect(Runtime& rt, const Options& o) {
         if (!o.inputScript.empty()) rt.SetInputSource(&files.script);
