@@ -441,9 +441,10 @@ TEST(RopeDeterminism, AFixedScenarioEndsInTheStateItAlwaysHas) {
     const std::uint64_t hash = PinnedScenarioHash();
     EXPECT_EQ(PinnedScenarioHash(), hash) << "not even reproducible within one build";
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
-    // Measured with GCC 12 (-O2 and the sanitizer build's -O0) and clang 14, which agree bit for bit on
-    // x86-64: the solve uses no fused multiply-add and no math-library call. Elsewhere the run is only
-    // held against itself.
+    // Measured with GCC 12 (-O2, and -O0 in the sanitizer build) and clang 14 on x86-64 Linux, which
+    // agree bit for bit: no fused multiply-add, and glibc's sin and cos for both. Emscripten's math
+    // library rounds sin and cos otherwise (the same scenario gives 0x3c1bfa316be1b3be in wasm), so
+    // elsewhere a run is only held against itself.
     EXPECT_EQ(hash, 0x2bb5ad03b559ad02ull) << std::hex << "0x" << hash;
 #endif
 }
