@@ -440,7 +440,7 @@ std::uint64_t PinnedScenarioHash() {
 TEST(RopeDeterminism, AFixedScenarioEndsInTheStateItAlwaysHas) {
     const std::uint64_t hash = PinnedScenarioHash();
     EXPECT_EQ(PinnedScenarioHash(), hash) << "not even reproducible within one build";
-#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#if defined(__x86_64__) && defined(__GLIBC__)
     // Measured with GCC 12 (-O2, and -O0 in the sanitizer build) and clang 14 on x86-64 Linux, which
     // agree bit for bit: no fused multiply-add, and glibc's sin and cos for both. Emscripten's math
     // library rounds sin and cos otherwise (the same scenario gives 0x3c1bfa316be1b3be in wasm), so
