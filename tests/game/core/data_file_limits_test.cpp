@@ -39,7 +39,9 @@ TEST(DataFileLimitsTest, ThePageGivesTheFiguresTheReadersHold) {
     const std::string page = Page();
     ASSERT_FALSE(page.empty());
     const char* dash = "\xe2\x80\x93";  // the page writes ranges with an en dash
-    auto range = [&](const char* lead) { return std::string(lead) + "number ([0-9.]+)" + dash + "([0-9.]+)"; };
+    auto range = [&](const char* lead) {
+        return std::string(lead) + "number ([0-9.]+)" + dash + "([0-9.]+)";
+    };
     const std::string maxRope = range(R"(\| `maxRopeLength` \| )"), endDelay = range(R"(\| `endDelay` \| )"),
                       light = range(R"(\| `light` \| )"), fov = range(R"(\| `camera.fov` \| )"),
                       scale = range(R"(\| `scale` \| )"), speed = range(R"("speed": )"),
@@ -54,14 +56,16 @@ TEST(DataFileLimitsTest, ThePageGivesTheFiguresTheReadersHold) {
         {"route speed", speed.c_str(), kRouteSpeedRange.min, kRouteSpeedRange.max},
         {"trigger size", trigger.c_str(), kTriggerSizeRange.min, kTriggerSizeRange.max},
         {"level name", R"(\| `name` \| text, ≤ ([0-9]+) characters)", kMaxNameChars, kMaxNameChars},
-        {"theme name", R"(\| `themes\[\]\.name` \| text ≤ ([0-9]+) characters)", kMaxNameChars, kMaxNameChars},
+        {"theme name", R"(\| `themes\[\]\.name` \| text ≤ ([0-9]+) characters)", kMaxNameChars,
+         kMaxNameChars},
         {"fireworks", R"(\| `fireworks` \| array of .*, at most ([0-9]+) \|)", elements, elements},
         {"fruits", R"(\| `fruits` \| array of placements, at most ([0-9]+) \|)", elements, elements},
         {"obstacles", R"(\| `obstacles` \| array of placements, at most ([0-9]+) \|)", elements, elements},
         {"route points", R"("points": \[1 to ([0-9]+) vectors\])", kMaxRoutePoints, kMaxRoutePoints},
         {"path points", R"(\(`path`: 1 to ([0-9]+) points)", kMaxTutorialPathPoints, kMaxTutorialPathPoints},
         {"arrows", R"(\(`arrows`: 1 to ([0-9]+),)", kMaxTutorialArrows, kMaxTutorialArrows},
-        {"path height", R"(\(`yMin`,\s+give or take ([0-9.]+)\))", kPathHeightTolerance, kPathHeightTolerance},
+        {"path height", R"(\(`yMin`,\s+give or take ([0-9.]+)\))", kPathHeightTolerance,
+         kPathHeightTolerance},
         {"coordinates", R"(lie within ±([0-9,]+) )", kMaxCoordinate, kMaxCoordinate},
         {"file size", R"(larger than 1 MiB \(([0-9,]+) bytes\))", static_cast<double>(kMaxDataFileBytes),
          static_cast<double>(kMaxDataFileBytes)},
