@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -126,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ParseLevel(text, "fuzz.json", level, problems)) return 0;
     fuzz::CheckLevelRanges(level);
     fuzz::CheckLayout(level);
+    // How many inputs were levels that played, for the run's account.
+    static long played = 0;
+    if (played++ == 0)
+        std::atexit([] { std::fprintf(stderr, "fuzz_level_play: %ld taken levels played twice\n", played); });
     // The only level of its set, whatever id its file gave.
     level.id = 0;
     const std::string first = Play(level);
