@@ -420,6 +420,150 @@ void ReadTutorial(LevelFileReader& r, const json& v, LevelData& level, bool boun
     }
 }
 
+// What the checks across fields need from the fields read before them.
+struct ReadSoFar {
+    bool playerOk = false, boundsOk = false;
+    std::vector<Element> elements;  // fruits first, then obstacles
+    std::vector<bool> fruitOk;
+};
+
+// The text as one object of level fields in this build's format; false when nothing more can be read
+// (another version may mean other fields, so only the version is reported then).
+bool ReadRoot(LevelFileReader& r, std::string_view text, json& root) {
+    if (!r.Parse(text, root)) return false;
+    if (!root.is_object()) {
+        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
+        return false;
+    }
+    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
+    if (const json* format = r.Field(root, "", "format", true, versions)) {
+        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
+            r.Problem("format", versions, LevelFileReader::Describe(*format));
+            return false;
+        }
+    }
+    r.Object(root, "",
+             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
+              "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
+    return true;
+}
+
+void ReadScalars(LevelFileReader& r, const json& root, LevelData& out) {
+    const int maxInt = std::numeric_limits<int>::max();
+    r.Int(root, "", "id", true, 0, maxInt, out.id);
+    r.String(root, "", "name", false, kMaxNameChars, out.name);
+    r.Bool(root, "", "gift", false, out.gift);
+    r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
+    r.Number(root, "", "endDelay", false, kEndDelayRange.min, kEndDelayRange.max, out.endDelay);
+    r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
+    r.Number(root, "", "maxRopeLength", true, kMaxRopeLengthRange.min, kMaxRopeLengthRange.max,
+             out.maxRopeLength);
+    r.Number(root, "", "light", false, kLightRange.min, kLightRange.max, out.light);
+}
+
+void ReadCamera(LevelFileReader& r, const json& root, LevelData& out) {
+    const json* camera = r.Field(root, "", "camera", true, "an object with position, rotation and fov");
+    if (!camera || !r.Object(*camera, "camera", {"position", "rotation", "fov"})) return;
+    r.Vector(*camera, "camera", "position", true, out.cameraPosition);
+    r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
+    r.Number(*camera, "camera", "fov", true, kCameraFovRange.min, kCameraFovRange.max, out.cameraFov);
+}
+
+// The box the character walks in; true when it is six numbers that make a box.
+bool ReadBounds(LevelFileReader& r, const json& player, std::array<float, 6>& b) {
+    const char* expected = "six numbers [xMin, xMax, yMin, yMax, zMin, zMax]";
+    const json* bounds = r.Field(player, "player", "bounds", true, expected);
+    if (!bounds) return false;
+    if (!bounds->is_array() || bounds->size() != 6) {
+        r.Problem("player.bounds", expected, LevelFileReader::Describe(*bounds));
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < 6; ++i)
+        ok = r.NumberValue((*bounds)[i], LevelFileReader::Index("player.bounds", i), -kMaxCoordinate,
+                           kMaxCoordinate, b[i]) &&
+             ok;
+    if (!ok) return false;
+    if (!(b[0] < b[1])) {
+        r.Problem("player.bounds", "xMin < xMax", "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
+        return false;
+    }
+    if (!(b[4] < b[5])) {
+        r.Problem("player.bounds", "zMin < zMax", "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
+        return false;
+    }
+    return true;
+}
+
+void ReadPlayer(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* player = r.Field(root, "", "player", true, "an object with position, rotation and bounds");
+    if (!player || !r.Object(*player, "player", {"position", "rotation", "bounds"})) return;
+    so.playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
+    r.Vector(*player, "player", "rotation", true, out.playerRotation);
+    so.boundsOk = ReadBounds(r, *player, out.bounds);
+}
+
+// An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
+const json* ElementArray(LevelFileReader& r, const json& root, const char* key, bool required) {
+    const json* v = r.Field(root, "", key, required, "an array");
+    if (v && !v->is_array()) {
+        r.Problem(key, "an array", LevelFileReader::Describe(*v));
+        return nullptr;
+    }
+    if (v && v->size() > kMaxLevelElements) {
+        r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
+                  LevelFileReader::Describe(*v));
+        return nullptr;
+    }
+    return v;
+}
+
+void ReadFireworks(LevelFileReader& r, const json& root, LevelData& out) {
+    const json* fireworks = ElementArray(r, root, "fireworks", false);
+    if (!fireworks) return;
+    for (size_t i = 0; i < fireworks->size(); ++i) {
+        const std::string path = LevelFileReader::Index("fireworks", i);
+        PlacementData p;
+        if (!r.Object((*fireworks)[i], path, {"position", "rotation"})) continue;
+        r.Vector((*fireworks)[i], path, "position", true, p.position);
+        r.Vector((*fireworks)[i], path, "rotation", true, p.rotation);
+        out.fireworks.push_back(p);
+    }
+}
+
+void ReadFruits(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* fruits = ElementArray(r, root, "fruits", true);
+    if (!fruits) return;
+    out.fruits.resize(fruits->size());
+    so.fruitOk.resize(fruits->size());
+    for (size_t i = 0; i < fruits->size(); ++i) {
+        const std::string path = LevelFileReader::Index("fruits", i);
+        const FruitPlacementData& f = out.fruits[i];
+        so.fruitOk[i] =
+            ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(), kFruitTypeCount,
+                          &TryParseFruitType, {"type", "position", "rotation", "scale"}, out.fruits[i]);
+        if (so.fruitOk[i])
+            so.elements.push_back({PlacedFootprint(f), path, true, f.position.x, f.position.z});
+    }
+}
+
+void ReadObstacles(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* obstacles = ElementArray(r, root, "obstacles", false);
+    if (!obstacles) return;
+    out.obstacles.resize(obstacles->size());
+    for (size_t i = 0; i < obstacles->size(); ++i) {
+        const std::string path = LevelFileReader::Index("obstacles", i);
+        const json& v = (*obstacles)[i];
+        const ObstaclePlacementData& o = out.obstacles[i];
+        if (ReadPlacement(r, v, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
+                          &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
+                          out.obstacles[i]))
+            so.elements.push_back({PlacedFootprint(o), path, false, o.position.x, o.position.z});
+        if (v.is_object() && v.contains("route"))
+            ReadRoute(r, v["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
+    }
+}
+
 }  // namespace
 
 Footprint FruitFootprint(FruitType type) {
@@ -460,142 +604,23 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     out.file = fileLabel;
     LevelFileReader r(fileLabel, errors);
     json root;
-    if (!r.Parse(text, root)) {
+    if (!ReadRoot(r, text, root)) {
         r.Finish();
         return false;
     }
-    if (!root.is_object()) {
-        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
-        r.Finish();
-        return false;
-    }
-    // Another version may mean other fields: only the version is reported then.
-    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
-    if (const json* format = r.Field(root, "", "format", true, versions)) {
-        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
-            r.Problem("format", versions, LevelFileReader::Describe(*format));
-            r.Finish();
-            return false;
-        }
-    }
-    r.Object(root, "",
-             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
-              "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
-
-    const int maxInt = std::numeric_limits<int>::max();
-    r.Int(root, "", "id", true, 0, maxInt, out.id);
-    r.String(root, "", "name", false, kMaxNameChars, out.name);
-    r.Bool(root, "", "gift", false, out.gift);
-    r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
-    r.Number(root, "", "endDelay", false, kEndDelayRange.min, kEndDelayRange.max, out.endDelay);
-    r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
-    r.Number(root, "", "maxRopeLength", true, kMaxRopeLengthRange.min, kMaxRopeLengthRange.max,
-             out.maxRopeLength);
-    r.Number(root, "", "light", false, kLightRange.min, kLightRange.max, out.light);
-
-    if (const json* camera = r.Field(root, "", "camera", true, "an object with position, rotation and fov")) {
-        if (r.Object(*camera, "camera", {"position", "rotation", "fov"})) {
-            r.Vector(*camera, "camera", "position", true, out.cameraPosition);
-            r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
-            r.Number(*camera, "camera", "fov", true, kCameraFovRange.min, kCameraFovRange.max, out.cameraFov);
-        }
-    }
-
-    bool playerOk = false, boundsOk = false;
-    if (const json* player =
-            r.Field(root, "", "player", true, "an object with position, rotation and bounds")) {
-        if (r.Object(*player, "player", {"position", "rotation", "bounds"})) {
-            playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
-            r.Vector(*player, "player", "rotation", true, out.playerRotation);
-            const char* expected = "six numbers [xMin, xMax, yMin, yMax, zMin, zMax]";
-            if (const json* bounds = r.Field(*player, "player", "bounds", true, expected)) {
-                if (!bounds->is_array() || bounds->size() != 6) {
-                    r.Problem("player.bounds", expected, LevelFileReader::Describe(*bounds));
-                } else {
-                    boundsOk = true;
-                    for (size_t i = 0; i < 6; ++i)
-                        boundsOk = r.NumberValue((*bounds)[i], LevelFileReader::Index("player.bounds", i),
-                                                 -kMaxCoordinate, kMaxCoordinate, out.bounds[i]) &&
-                                   boundsOk;
-                    const std::array<float, 6>& b = out.bounds;
-                    if (boundsOk && !(b[0] < b[1])) {
-                        r.Problem("player.bounds", "xMin < xMax",
-                                  "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
-                        boundsOk = false;
-                    }
-                    if (boundsOk && !(b[4] < b[5])) {
-                        r.Problem("player.bounds", "zMin < zMax",
-                                  "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
-                        boundsOk = false;
-                    }
-                }
-            }
-        }
-    }
-
+    ReadSoFar so;
+    ReadScalars(r, root, out);
+    ReadCamera(r, root, out);
+    ReadPlayer(r, root, out, so);
     r.Vector(root, "", "spool", true, out.spool);
-
-    // An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
-    auto array = [&](const char* key, bool required) -> const json* {
-        const json* v = r.Field(root, "", key, required, "an array");
-        if (v && !v->is_array()) {
-            r.Problem(key, "an array", LevelFileReader::Describe(*v));
-            return nullptr;
-        }
-        if (v && v->size() > kMaxLevelElements) {
-            r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
-                      LevelFileReader::Describe(*v));
-            return nullptr;
-        }
-        return v;
-    };
-
-    if (const json* fireworks = array("fireworks", false)) {
-        for (size_t i = 0; i < fireworks->size(); ++i) {
-            const std::string path = LevelFileReader::Index("fireworks", i);
-            PlacementData p;
-            if (!r.Object((*fireworks)[i], path, {"position", "rotation"})) continue;
-            r.Vector((*fireworks)[i], path, "position", true, p.position);
-            r.Vector((*fireworks)[i], path, "rotation", true, p.rotation);
-            out.fireworks.push_back(p);
-        }
-    }
-
-    std::vector<Element> elements;
-    std::vector<bool> fruitOk;
-    if (const json* fruits = array("fruits", true)) {
-        out.fruits.resize(fruits->size());
-        fruitOk.resize(fruits->size());
-        for (size_t i = 0; i < fruits->size(); ++i) {
-            const std::string path = LevelFileReader::Index("fruits", i);
-            fruitOk[i] =
-                ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(), kFruitTypeCount,
-                              &TryParseFruitType, {"type", "position", "rotation", "scale"}, out.fruits[i]);
-            if (fruitOk[i])
-                elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
-                                    out.fruits[i].position.z});
-        }
-    }
-    if (const json* obstacles = array("obstacles", false)) {
-        out.obstacles.resize(obstacles->size());
-        for (size_t i = 0; i < obstacles->size(); ++i) {
-            const std::string path = LevelFileReader::Index("obstacles", i);
-            const json& o = (*obstacles)[i];
-            if (ReadPlacement(r, o, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
-                              &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
-                              out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false,
-                                    out.obstacles[i].position.x, out.obstacles[i].position.z});
-            if (o.is_object() && o.contains("route"))
-                ReadRoute(r, o["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
-        }
-    }
-
+    ReadFireworks(r, root, out);
+    ReadFruits(r, root, out, so);
+    ReadObstacles(r, root, out, so);
     if (const json* tutorial = r.Field(root, "", "tutorial", false, ""))
-        ReadTutorial(r, *tutorial, out, boundsOk, elements);
+        ReadTutorial(r, *tutorial, out, so.boundsOk, so.elements);
 
-    CheckLayout(r, out, boundsOk, playerOk, elements, fruitOk);
-    if (boundsOk) CheckRoutes(r, out, playerOk, fruitOk);
+    CheckLayout(r, out, so.boundsOk, so.playerOk, so.elements, so.fruitOk);
+    if (so.boundsOk) CheckRoutes(r, out, so.playerOk, so.fruitOk);
     r.Finish();
     return r.problemCount() == 0;
 }
