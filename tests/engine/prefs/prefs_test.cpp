@@ -16,6 +16,7 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
+#include "support/printable.h"
 
 namespace pulpline::test {
 namespace {
@@ -102,6 +103,18 @@ TEST_F(PrefsTest, CorruptFilesAreSetAsideWithAWarning) {
         fs::remove(file);
         fs::remove(Slot(1));
     }
+}
+
+TEST_F(PrefsTest, TheKeyOfACorruptFileIsShownEscapedOnOneLine) {
+    // DEL and C1 controls (U+0080 to U+009F) in a key, which JSON text itself leaves raw; found by
+    // fuzz_prefs.
+    Write(R"({"a\u007fb\u009ec\u001b[2J": "text"})");
+    LogCapture log;
+    Prefs p(file);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    const std::string& line = log.lines().at(0).text;
+    EXPECT_TRUE(test::Printable(line)) << line;
+    EXPECT_NE(line.find("under \"a\\u007fb\\u009ec\\u001b[2J\""), std::string::npos) << line;
 }
 
 TEST_F(PrefsTest, WhitespaceAroundTheObjectIsFine) {
