@@ -245,7 +245,8 @@ TEST_F(PrefsTest, FilesOverOneMebibyteAreRefusedUnread) {
 
 TEST_F(PrefsTest, KeysThatAreNotUtf8AreRefusedWithAWarning) {
     Prefs(file).SetInt("key_game_lvl", 4);
-    for (const char* key : {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
+    for (const char* key :
+         {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x7f\x1b[2J\xff"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(key)));
         for (bool withFile : {true, false}) {
             Prefs p = withFile ? Prefs(file) : Prefs();
@@ -254,6 +255,7 @@ TEST_F(PrefsTest, KeysThatAreNotUtf8AreRefusedWithAWarning) {
             EXPECT_FALSE(p.HasKey(key));
             EXPECT_EQ(log.Count(LogLevel::Warning), 1);
             EXPECT_TRUE(log.Contains("not valid UTF-8"));
+            EXPECT_TRUE(test::Printable(log.lines().at(0).text)) << log.lines().at(0).text;
             EXPECT_TRUE(p.lastSaveOk());
         }
     }
