@@ -1,8 +1,8 @@
 // Where the targets write their input as a file for the game's own readers, and the file names they
-// write it under: names that once reached the terminal raw
-// (newlines, ESC sequences, C1 controls, bytes and forms that are not UTF-8), letters that must stay as
-// they are, names near the longest a folder takes, and bytes of the input itself, so that the fuzzer's
-// own mutations reach the name too. Picked by the input's bytes, so a finding reproduces alone.
+// write it under: names that once reached the terminal raw (newlines, ESC sequences, C1 controls,
+// bytes and forms that are not UTF-8), letters that must stay as they are, names near the longest a
+// folder takes, and bytes of the input itself, so that the fuzzer's own mutations reach the name too.
+// Picked by the input's bytes, so a finding reproduces alone.
 #pragma once
 
 #include <cstdint>
@@ -26,19 +26,16 @@ inline std::uint32_t Fnv1a(const std::string& text) {
 inline std::string FuzzFileName(const std::string& input, const std::string& extension) {
     static const char* const kNames[] = {
         "001",
-        "a\nb",                // splits a line
-        "\x1b[2J\x1b[31mred",  // clears the screen, recolours the rest
-        "cr\rtab\tdel\x7f",    // carriage return, tab, DEL
-        "\xc2\x9b"
-        "31m",  // C1 CSI, as UTF-8
-        "\x9b"
-        "2J",                            // C1 CSI, a lone byte
-        "\xff\xfe",                      // bytes no UTF-8 has
-        "\xc0\xaf\xc0\x80",              // overlong slash and NUL
-        "\xed\xa0\x80\xf4\x90\x80\x80",  // a surrogate, a point past U+10FFFF
-        "cut\xe2\x82",                   // a sequence cut short before the extension
-        "P\xc3\xa9"
-        "che \xe2\x82\xac \xf0\x9f\x8d\x91",  // letters, kept as they are
+        "a\nb",                                             // splits a line
+        "\x1b[2J\x1b[31mred",                               // clears the screen, recolours the rest
+        "cr\rtab\tdel\x7f",                                 // carriage return, tab, DEL
+        "\xc2\x9b[31m",                                     // C1 CSI, as UTF-8
+        "\x9b[2J",                                          // C1 CSI, a lone byte
+        "\xff\xfe",                                         // bytes no UTF-8 has
+        "\xc0\xaf\xc0\x80",                                 // overlong slash and NUL
+        "\xed\xa0\x80\xf4\x90\x80\x80",                     // a surrogate, a point past U+10FFFF
+        "cut\xe2\x82",                                      // a sequence cut short before the extension
+        "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x91",  // letters, kept as they are
         " -- leading space",
     };
     constexpr size_t kCount = sizeof kNames / sizeof kNames[0];

@@ -184,20 +184,20 @@ float Outside(pulpline::NumberRange range, bool high) {
     return high ? range.max * 2.0f + 1.0f : range.min - (std::fabs(range.min) * 0.5f + 0.01f);
 }
 
-// One documented limit of a taken level, picked by `pick`, broken by the smallest step that leaves it:
-// the reader must refuse the level and name that field. A reader that takes a value outside a range
+// One documented limit of a taken level, picked by `pick`, broken by a value past its end: the reader
+// must refuse the level and name that field. A reader that takes a value outside a range
 // fails here on the first taken level, not only when the fuzzer happens to write such a value.
 void CheckOneLimit(const LevelData& level, std::uint32_t pick, const std::string& label) {
     json doc = ToJson(level);
     const bool high = (pick >> 4) & 1;
-    const std::string text80(static_cast<size_t>(pulpline::kMaxNameChars) + 1, 'n');
+    const std::string tooLong(static_cast<size_t>(pulpline::kMaxNameChars) + 1, 'n');
     std::vector<std::pair<json::json_pointer, Probe>> probes = {
         {json::json_pointer("/maxRopeLength"),
          {"maxRopeLength", Outside(pulpline::kMaxRopeLengthRange, high)}},
         {json::json_pointer("/endDelay"), {"endDelay", Outside(pulpline::kEndDelayRange, high)}},
         {json::json_pointer("/light"), {"light", Outside(pulpline::kLightRange, high)}},
         {json::json_pointer("/camera/fov"), {"camera.fov", Outside(pulpline::kCameraFovRange, high)}},
-        {json::json_pointer("/name"), {"name", text80}},
+        {json::json_pointer("/name"), {"name", tooLong}},
         {json::json_pointer("/id"), {"id", -1}},
         {json::json_pointer("/giftId"), {"giftId", -2}},
         {json::json_pointer("/spool/0"),
@@ -206,20 +206,20 @@ void CheckOneLimit(const LevelData& level, std::uint32_t pick, const std::string
     if (!level.fruits.empty())
         probes.push_back({json::json_pointer("/fruits/0/scale"),
                           {"fruits[0].scale", Outside(pulpline::kScaleRange, high)}});
+    if (!level.obstacles.empty())
+        probes.push_back({json::json_pointer("/obstacles/0/scale"),
+                          {"obstacles[0].scale", Outside(pulpline::kScaleRange, high)}});
+    // The first moving obstacle: its speed, and one point more than a route may hold.
     for (size_t i = 0; i < level.obstacles.size(); ++i) {
-        const std::string at = "/obstacles/" + std::to_string(i);
-        probes.push_back(
-            {json::json_pointer(at + "/scale"),
-             {"obstacles[" + std::to_string(i) + "].scale", Outside(pulpline::kScaleRange, high)}});
         if (level.obstacles[i].route.empty()) continue;
-        probes.push_back({json::json_pointer(at + "/route/speed"),
-                          {"obstacles[" + std::to_string(i) + "].route.speed",
-                           Outside(pulpline::kRouteSpeedRange, high)}});
+        const std::string at = "/obstacles/" + std::to_string(i) + "/route",
+                          path = "obstacles[" + std::to_string(i) + "].route";
+        probes.push_back({json::json_pointer(at + "/speed"),
+                          {path + ".speed", Outside(pulpline::kRouteSpeedRange, high)}});
         json points = json::array();
         for (size_t k = 0; k <= pulpline::kMaxRoutePoints; ++k)
             points.push_back(Vec(level.obstacles[i].route[0]));
-        probes.push_back({json::json_pointer(at + "/route/points"),
-                          {"obstacles[" + std::to_string(i) + "].route.points", points}});
+        probes.push_back({json::json_pointer(at + "/points"), {path + ".points", points}});
         break;
     }
     if (level.tutorial && !level.tutorial->arrows.empty()) {
