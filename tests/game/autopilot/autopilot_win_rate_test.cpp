@@ -27,19 +27,6 @@ constexpr uint32_t kPerCase = 25;
 #endif
 constexpr int kGameSeconds = 180;
 
-RandomLevelLayout OnRoutes() {
-    RandomLevelLayout l;
-    l.minFruits = 2;
-    l.maxFruits = 8;
-    l.maxObstacles = 4;
-    l.onRoutes = true;
-    l.fruitGap = 1.5f;
-    l.wallGap = 1.2f;
-    l.obstacleGap = 0.1f;
-    l.routeOffset = 1.2f;
-    return l;
-}
-
 struct Result {
     bool won = false;
     bool unfinished = false;  // an attempt neither won nor lost when the time ran out, or a first one that
