@@ -74,8 +74,9 @@ void PlayCase(uint32_t first) {
     EXPECT_TRUE(unfinished.empty()) << "seeds left unfinished: " << testing::PrintToString(unfinished);
 }
 
-// The goal for levels with hazards on the routes; today the autopilot wins about a fifth of them (see
-// the printed seeds), so these cases stay switched off until the planner routes round such hazards.
+// The goal for levels with hazards on the routes; today the autopilot wins 56 of the 200 (39 of the 41
+// without a hazard, 1 of the 81 with a danger zone within 0.4 of a fruit's ring), so these cases stay
+// switched off until it copes with hazards that close and with the loose rope a burst leaves.
 TEST(AutopilotWinRateTest, DISABLED_Seeds1To25) { PlayCase(1); }
 TEST(AutopilotWinRateTest, DISABLED_Seeds26To50) { PlayCase(26); }
 TEST(AutopilotWinRateTest, DISABLED_Seeds51To75) { PlayCase(51); }
