@@ -222,7 +222,10 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
 #endif
     }
 
-    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), levels, themes});
+    GamePaths paths{dataDir, assets.string(), levels, themes};
+    // A recording or a replay is tied to the set as it was read.
+    paths.hotReload = !replaying && o.recordFile.empty();
+    RegisterGameScenes(rt.scenes(), paths);
 
     rt.scenes().LoadScene(0);
 

@@ -48,6 +48,7 @@ void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     auto content = std::make_shared<GameContent>();
     content->levels = std::make_shared<LevelTemplates>(paths.levels, paths.themes);
     content->themes = BuildThemes(*paths.themes);
+    if (paths.hotReload) content->reload = std::make_shared<LevelSetReload>(content->levels);
     scenes.Register(0,
                     [levels = paths.levels, themes = paths.themes] { BuildStartupScene(*levels, *themes); });
     scenes.Register(1, [content] { BuildMainScene(*content); });

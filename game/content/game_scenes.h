@@ -21,6 +21,9 @@ struct GamePaths {
     std::string assetsDir;                                   // levels and themes
     std::shared_ptr<const std::vector<LevelData>> levels{};  // sorted by id, ids 0 .. count - 1
     std::shared_ptr<const std::vector<ThemeData>> themes{};  // a theme of id 0 among them
+    // A level file changed on disk while the game runs is read again and replaces its level (off
+    // where a run must stay as it began: a recording, a replay).
+    bool hotReload = false;
 };
 
 // Registers the builders of every scene of the game.

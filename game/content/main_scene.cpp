@@ -108,6 +108,8 @@ void BuildLevels(GameContent& content) {
     }
     if (MenuManager* menus = FindObjectOfType<MenuManager>()) levels->gameLevelTMP = menus->levelTMP;
     levelsObject->SetActive(true);
+
+    if (content.reload) GameObject::Create("LevelHotReload")->AddComponent<LevelHotReload>()->reload = content.reload;
 }
 
 }  // namespace pulpline
