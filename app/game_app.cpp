@@ -26,10 +26,14 @@
 #include "engine/ui/floating_joystick.h"
 #include "game/autopilot/autopilot.h"
 #include "game/content/game_scenes.h"
+#include "game/content/main_scene.h"
 #include "game/core/level_file.h"
+#include "game/core/level_file_reader.h"
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/editor/editor_scenes.h"
+#include "game/editor/editor_session.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
@@ -79,8 +83,22 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     auto levels = std::make_shared<std::vector<LevelData>>();
     auto themes = std::make_shared<std::vector<ThemeData>>();
     std::vector<std::string> problems;
-    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
-                 problems);
+    const bool editing = !o.editFile.empty();
+    std::shared_ptr<EditorSession> editor;
+    if (editing) {
+        // The editor opens one file the loader takes; its set is that level alone.
+        LevelData level;
+        std::string text;
+        const std::string label = Escaped(o.editFile);
+        if (ReadDataFile(o.editFile, label, text, problems) && ParseLevel(text, label, level, problems)) {
+            level.source = o.editFile;
+            levels->push_back(level);
+            editor = std::make_shared<EditorSession>(LevelEdit(level, o.editFile));
+        }
+    } else {
+        LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
+                     problems);
+    }
     LoadThemes(assets / "themes.json", *themes, problems);
     if (!problems.empty()) {
         for (const std::string& line : problems) std::cerr << line << "\n";
@@ -141,7 +159,8 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     }
 
     // A replay touches no saved progress or analytics unless it is given a data directory.
-    const bool onDisk = !replaying || !o.dataDir.empty();
+    // Nor does the editor: what it plays is not the player's progress.
+    const bool onDisk = (!replaying || !o.dataDir.empty()) && !editing;
     std::string noHome;
     const std::string dataDir = !onDisk             ? std::string()
                                 : o.dataDir.empty() ? DefaultDataDir(&noHome)
@@ -223,11 +242,22 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     }
 
     GamePaths paths{dataDir, assets.string(), levels, themes};
-    // A recording or a replay is tied to the set as it was read.
-    paths.hotReload = !replaying && o.recordFile.empty();
-    RegisterGameScenes(rt.scenes(), paths);
+    // A recording or a replay is tied to the set as it was read; the editor watches its own file.
+    paths.hotReload = !replaying && o.recordFile.empty() && !editing;
+    const std::shared_ptr<GameContent> content = RegisterGameScenes(rt.scenes(), paths);
+    InputSource* playerInput = nullptr;
+    if (editor) {
+        EditorHooks hooks;
+        hooks.autopilot = &autopilot;
+        hooks.setAutopilot = [&rt, &autopilot, &playerInput](bool on) {
+            if (on == (rt.inputSource() == &autopilot)) return;
+            if (on) playerInput = rt.inputSource();
+            rt.SetInputSource(on ? &autopilot : playerInput);
+        };
+        RegisterEditorScenes(rt.scenes(), content, editor, hooks);
+    }
 
-    rt.scenes().LoadScene(0);
+    rt.scenes().LoadScene(editing ? kEditorScene : 0);
 
     // Autoplayed and replayed runs tell a person how each level went; with --report the lines go to
     // standard error, so that standard output stays one JSON object.
@@ -289,7 +319,21 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             code = code ? code : 1;
         }
     }
-    if (o.report) out << BuildReport(rt).dump() << std::endl;
+    if (o.report) {
+        nlohmann::json report = BuildReport(rt);
+        if (editor) {
+            const LevelEdit& edit = editor->edit;
+            report["editor"] = {
+                {"saved", edit.saved()},
+                {"problems", edit.problems()},
+                {"fruits", edit.level().fruits.size()},
+                {"obstacles", edit.level().obstacles.size()},
+                {"status", editor->status},
+                {"selected", edit.selection() ? nlohmann::json(LevelEdit::SelectionPath(*edit.selection()))
+                                              : nlohmann::json()}};
+        }
+        out << report.dump() << std::endl;
+    }
     return code;
 }
 

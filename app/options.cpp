@@ -14,6 +14,8 @@ const char* UsageLine() {
            "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
            "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
            "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
+           "       pulpline --edit FILE.json [--headless] [--input FILE] [--seconds S | --frames N] "
+           "[--report]\n"
            "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
 }
 
@@ -176,6 +178,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             (a == "--record" ? o.recordFile : o.replayFile) = v;
+        } else if (a == "--edit") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--edit needs a level file";
+                return false;
+            }
+            o.editFile = v;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             // The folder is optional: the next word, unless it is another flag.
@@ -202,6 +211,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
                           !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
         error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
+        return false;
+    }
+    // The editor plays the one level it edits, from nothing saved.
+    if (!o.editFile.empty() && (o.autoplay || o.checkLevels || !o.recordFile.empty() ||
+                                !o.replayFile.empty() || !o.levelsDir.empty())) {
+        error =
+            "--edit edits one level file (not with --autoplay, --check-levels, --record, --replay or "
+            "--levels)";
         return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.

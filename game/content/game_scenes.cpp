@@ -41,7 +41,7 @@ void LoadShipped(GamePaths& paths) {
 
 }  // namespace
 
-void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
+std::shared_ptr<GameContent> RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     GamePaths paths = given;
     if (paths.assetsDir.empty()) paths.assetsDir = PULPLINE_ASSET_DIR;
     if (!paths.levels || !paths.themes) LoadShipped(paths);
@@ -52,6 +52,7 @@ void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     scenes.Register(0,
                     [levels = paths.levels, themes = paths.themes] { BuildStartupScene(*levels, *themes); });
     scenes.Register(1, [content] { BuildMainScene(*content); });
+    return content;
 }
 
 void FillGameReport(nlohmann::json& report) {

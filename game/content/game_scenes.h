@@ -26,8 +26,11 @@ struct GamePaths {
     bool hotReload = false;
 };
 
-// Registers the builders of every scene of the game.
-void RegisterGameScenes(SceneManager& scenes, const GamePaths& paths);
+struct GameContent;
+
+// Registers the builders of every scene of the game; returns what the main scene is built from, for
+// whoever adds to it (the editor).
+std::shared_ptr<GameContent> RegisterGameScenes(SceneManager& scenes, const GamePaths& paths);
 
 // Adds the game's own fields to the runner's --report object.
 void FillGameReport(nlohmann::json& report);

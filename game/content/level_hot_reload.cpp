@@ -46,7 +46,8 @@ void LevelSetReload::Reload(size_t file) {
     std::vector<std::string> problems;
     std::string text;
     LevelData level;
-    if (ReadDataFile(path, label, text, problems) && ParseLevel(text, label, level, problems) && level.id != id)
+    if (ReadDataFile(path, label, text, problems) && ParseLevel(text, label, level, problems) &&
+        level.id != id)
         problems.push_back(label + ": id: expected " + std::to_string(id) +
                            ", the id the level had when the game started, found " + std::to_string(level.id));
     if (!problems.empty()) {

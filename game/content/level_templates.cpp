@@ -97,7 +97,8 @@ bool LevelTemplates::Replace(const LevelData& level) {
         auto next = std::make_shared<std::vector<LevelData>>(*levels_);
         (*next)[i] = level;
         levels_ = std::move(next);
-        if (built_) templates_[i] = BuildLevelTemplate(level, themes_ ? FindTheme(*themes_, level.theme) : nullptr);
+        if (built_)
+            templates_[i] = BuildLevelTemplate(level, themes_ ? FindTheme(*themes_, level.theme) : nullptr);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 // (camera rig and light, shared utilities, sounds and juice, menus, pools, themes and the level progression).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct GameContent {
     std::shared_ptr<LevelTemplates> levels;
     std::vector<Theme> themes;
     std::shared_ptr<LevelSetReload> reload;  // null: level files are not watched
+    int playLevelId = -1;                    // >= 0: this level is played, whatever progress says
+    std::function<void()> extras;            // adds to the main scene once it is built (the editor's)
 };
 
 void BuildMainScene(GameContent& content);

@@ -25,6 +25,7 @@ struct EditorSession {
     std::function<bool(bool autopilot)> play;
     // Back from playing to editing.
     std::function<void()> back;
+    bool autoplaying = false;  // the level is being played by the autopilot
 };
 
 }  // namespace pulpline

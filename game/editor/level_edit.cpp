@@ -10,11 +10,6 @@ namespace pulpline {
 
 namespace {
 
-std::string ElementPath(const EditSelection& e) {
-    return std::string(e.kind == EditSelection::Kind::Fruit ? "fruits[" : "obstacles[") +
-           std::to_string(e.index) + "]";
-}
-
 float WrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     if (d > 180.0f) d -= 360.0f;
@@ -28,6 +23,11 @@ LevelEdit::LevelEdit(LevelData level, std::filesystem::path file)
     : level_(std::move(level)), file_(std::move(file)) {
     Checked();
     savedText_ = currentText_;
+}
+
+std::string LevelEdit::SelectionPath(const EditSelection& e) {
+    return std::string(e.kind == EditSelection::Kind::Fruit ? "fruits[" : "obstacles[") +
+           std::to_string(e.index) + "]";
 }
 
 const std::vector<PaletteEntry>& LevelEdit::Palette() {
@@ -49,7 +49,7 @@ float LevelEdit::Snap(float v) const { return grid_ > 0.0f ? std::round(v / grid
 
 std::vector<std::string> LevelEdit::ProblemsOf(const EditSelection& element) const {
     // Problem lines read "FILE: fruits[2].position: ..."; "fruits[2]" alone must not match "fruits[20]".
-    const std::string path = ": " + ElementPath(element);
+    const std::string path = ": " + SelectionPath(element);
     std::vector<std::string> lines;
     for (const std::string& line : problems_) {
         const size_t at = line.find(path);
@@ -123,7 +123,8 @@ std::optional<Vector3> LevelEdit::SelectedPosition() const {
 }
 
 void LevelEdit::Place(const PaletteEntry& entry, float x, float z) {
-    const size_t count = entry.kind == EditSelection::Kind::Fruit ? level_.fruits.size() : level_.obstacles.size();
+    const size_t count =
+        entry.kind == EditSelection::Kind::Fruit ? level_.fruits.size() : level_.obstacles.size();
     if (count >= kMaxLevelElements) return;
     Begin();
     const Vector3 at{Snap(x), level_.bounds[2], Snap(z)};
@@ -160,8 +161,9 @@ void LevelEdit::MoveSelected(float x, float z, bool newStep) {
 void LevelEdit::TurnSelected(float degrees) {
     if (!selection_) return;
     Begin();
-    Vector3& r = selection_->kind == EditSelection::Kind::Fruit ? level_.fruits[selection_->index].rotation
-                                                                 : level_.obstacles[selection_->index].rotation;
+    Vector3& r = selection_->kind == EditSelection::Kind::Fruit
+                     ? level_.fruits[selection_->index].rotation
+                     : level_.obstacles[selection_->index].rotation;
     r.y = WrapDegrees(r.y + degrees);
     Checked();
 }
@@ -170,7 +172,7 @@ void LevelEdit::ScaleSelected(float by) {
     if (!selection_) return;
     Begin();
     float& s = selection_->kind == EditSelection::Kind::Fruit ? level_.fruits[selection_->index].scale
-                                                               : level_.obstacles[selection_->index].scale;
+                                                              : level_.obstacles[selection_->index].scale;
     // Kept to hundredths so the file reads as a designer would write it.
     s = std::clamp(std::round((s + by) * 100.0f) / 100.0f, 0.1f, 5.0f);
     Checked();

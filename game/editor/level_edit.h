@@ -49,6 +49,9 @@ class LevelEdit {
     // it still names an element.
     void ReplaceLevel(LevelData level);
 
+    // "fruits[2]", "obstacles[0]": the element's path in the file and in the loader's lines.
+    static std::string SelectionPath(const EditSelection& element);
+
     // Palette: every fruit kind, then every obstacle kind.
     static const std::vector<PaletteEntry>& Palette();
     static std::string PaletteName(const PaletteEntry& entry);

@@ -55,7 +55,8 @@ TEST(HotReloadTest, ARewriteChangesTheSceneWithinASecondAndARefusedOneKeepsTheLa
     };
     const Bad bad[] = {
         {"cut short", KiwiAt(-2.0f, 3.0f).substr(0, 60), "000.json: line "},
-        {"refused by the loader", KiwiAt(0.5f, -3.0f), "000.json: player.position: expected a start at least"},
+        {"refused by the loader", KiwiAt(0.5f, -3.0f),
+         "000.json: player.position: expected a start at least"},
         {"another id", KiwiAt(-2.0f, 3.0f, 5), "000.json: id: expected 0, the id the level had"},
     };
     for (const Bad& b : bad) {
@@ -65,7 +66,8 @@ TEST(HotReloadTest, ARewriteChangesTheSceneWithinASecondAndARefusedOneKeepsTheLa
         game.Run(kSecond);
         EXPECT_TRUE(Shows(FruitType::Kiwi, 2.0f, 3.0f)) << b.what;
         EXPECT_EQ(game.rt().scenes().loads().size(), loads) << b.what;
-        EXPECT_TRUE(log.Contains(b.line)) << b.what << ": " << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_TRUE(log.Contains(b.line))
+            << b.what << ": " << (log.lines().empty() ? "" : log.lines()[0].text);
     }
 
     // Mended, it is read again.
