@@ -322,8 +322,7 @@ float SweptClearance(const FloorCircle& c, float ax, float az, float bx, float b
 
 // A moving obstacle stands on the floor all along its route and never runs into a fruit or the
 // character's start: its footprint, carried along every leg, keeps clear of theirs.
-void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk,
-                 const std::vector<bool>& fruitOk) {
+void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, const std::vector<bool>& fruitOk) {
     const std::array<float, 6>& b = level.bounds;
     for (size_t i = 0; i < level.obstacles.size(); ++i) {
         const ObstaclePlacementData& o = level.obstacles[i];
@@ -343,8 +342,7 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk,
             float best = std::numeric_limits<float>::infinity();
             Vector3 from = o.position;
             for (const Vector3& to : o.route) {
-                best = std::min(best,
-                                SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
+                best = std::min(best, SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
                 from = to;
             }
             return best;
@@ -353,15 +351,13 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk,
             if (!fruitOk[f]) continue;
             const FloorCircle fruit = PlacedFootprint(level.fruits[f]);
             if (nearest(fruit) < 0.0f)
-                r.Problem(path,
-                          "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
+                r.Problem(path, "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
                               LevelFileReader::Index("fruits", f),
                           "it runs into it");
         }
         if (playerOk &&
             nearest({level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius}) < 0.0f)
-            r.Problem(path, "a route whose footprint keeps clear of the character's start",
-                      "it runs into it");
+            r.Problem(path, "a route whose footprint keeps clear of the character's start", "it runs into it");
     }
 }
 
@@ -571,9 +567,9 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
         fruitOk.resize(fruits->size());
         for (size_t i = 0; i < fruits->size(); ++i) {
             const std::string path = LevelFileReader::Index("fruits", i);
-            fruitOk[i] =
-                ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(), kFruitTypeCount,
-                              &TryParseFruitType, {"type", "position", "rotation", "scale"}, out.fruits[i]);
+            fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
+                                       kFruitTypeCount, &TryParseFruitType,
+                                       {"type", "position", "rotation", "scale"}, out.fruits[i]);
             if (fruitOk[i])
                 elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
                                     out.fruits[i].position.z});
@@ -587,8 +583,8 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
             if (ReadPlacement(r, o, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
                               &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
                               out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false,
-                                    out.obstacles[i].position.x, out.obstacles[i].position.z});
+                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false, out.obstacles[i].position.x,
+                                    out.obstacles[i].position.z});
             if (o.is_object() && o.contains("route"))
                 ReadRoute(r, o["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
         }
