@@ -32,6 +32,7 @@
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/editor/editor_autopilot_input.h"
 #include "game/editor/editor_scenes.h"
 #include "game/editor/editor_session.h"
 
@@ -246,13 +247,17 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     paths.hotReload = !replaying && o.recordFile.empty() && !editing;
     const std::shared_ptr<GameContent> content = RegisterGameScenes(rt.scenes(), paths);
     InputSource* playerInput = nullptr;
+    EditorAutopilotInput editorAutopilot(autopilot);
     if (editor) {
         EditorHooks hooks;
         hooks.autopilot = &autopilot;
-        hooks.setAutopilot = [&rt, &autopilot, &playerInput](bool on) {
-            if (on == (rt.inputSource() == &autopilot)) return;
-            if (on) playerInput = rt.inputSource();
-            rt.SetInputSource(on ? &autopilot : playerInput);
+        hooks.setAutopilot = [&rt, &editorAutopilot, &playerInput](bool on) {
+            if (on == (rt.inputSource() == &editorAutopilot)) return;
+            if (on) {
+                playerInput = rt.inputSource();
+                editorAutopilot.SetPlayer(playerInput);
+            }
+            rt.SetInputSource(on ? &editorAutopilot : playerInput);
         };
         RegisterEditorScenes(rt.scenes(), content, editor, hooks);
     }

@@ -49,12 +49,17 @@ void Label(GameObject* root, const std::string& text, float x, float z, float si
 }
 
 void Line(GameObject* root, const char* name, const std::vector<Vector3>& points, float width, Color colour,
-          bool loop) {
+          bool loop, bool glowing = false) {
     GameObject* g = kit::Child(root, name);
     auto* line = g->AddComponent<LineRenderer>();
     line->flat = true;
     line->startWidth = line->endWidth = width;
     line->sharedMaterial = kit::Mat(name, colour);
+    if (glowing) {
+        // Reads on any floor and under any light.
+        line->sharedMaterial->EnableKeyword("_EMISSION");
+        line->sharedMaterial->SetColor("_EmissionColor", colour * 0.8f);
+    }
     std::vector<Vector3> p = points;
     if (loop && !p.empty()) p.push_back(p.front());
     line->SetPositions(p);
@@ -138,10 +143,10 @@ void BuildRouteMarks(GameObject& root, const std::vector<Vector2>& route,
         std::vector<Vector3> points;
         points.reserve(route.size());
         for (const Vector2& p : route) points.push_back({p.x, kLineY + 0.01f, p.y});
-        Line(&root, "AutopilotRoute", points, 0.1f, kRouteColour, false);
+        Line(&root, "AutopilotRoute", points, 0.12f, kRouteColour, false, true);
     }
     for (const HazardApproach& a : approaches)
-        Label(&root, "closest " + Number(a.distance), a.at.x, a.at.y + 0.45f, 0.34f, kProblemColour);
+        Label(&root, "rope came " + Number(a.distance) + " near", a.at.x, a.at.y, 0.42f, kProblemColour);
 }
 
 }  // namespace pulpline

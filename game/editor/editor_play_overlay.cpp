@@ -52,11 +52,25 @@ void EditorPlayOverlay::Redraw() {
     routeCost_ = route.cost;
     for (int i = root->transform()->childCount() - 1; i >= 0; --i)
         Destroy(root->transform()->GetChild(i)->gameObject());
+    // One number per hazard: the nearest of its zones (a flamethrower has its body and its flame).
     std::vector<HazardApproach> approaches;
+    std::vector<int> obstacles;
     const auto& zones = autopilot->snapshot().zones;
-    for (size_t i = 0; i < zones.size() && i < closest_.size(); ++i)
-        if (closest_[i] < 1e8f) approaches.push_back({zones[i].zone.center, closest_[i]});
+    for (size_t i = 0; i < zones.size() && i < closest_.size(); ++i) {
+        if (closest_[i] >= 1e8f) continue;
+        const auto known = std::find(obstacles.begin(), obstacles.end(), zones[i].obstacle);
+        if (known == obstacles.end()) {
+            obstacles.push_back(zones[i].obstacle);
+            approaches.push_back({zones[i].zone.center, closest_[i]});
+        } else {
+            float& d = approaches[static_cast<size_t>(known - obstacles.begin())].distance;
+            d = std::min(d, closest_[i]);
+        }
+    }
     BuildRouteMarks(*GameObject::Create("Overlay", root->transform()), route.points, approaches);
+    session->lastRoute = route.points;
+    session->lastApproaches = std::move(approaches);
+    session->routeRevision = session->edit.revision();
 }
 
 }  // namespace pulpline

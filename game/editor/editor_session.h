@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector3.h"
+#include "game/editor/editor_marks.h"
 #include "game/editor/level_edit.h"
 
 namespace pulpline {
@@ -26,6 +28,10 @@ struct EditorSession {
     // Back from playing to editing.
     std::function<void()> back;
     bool autoplaying = false;  // the level is being played by the autopilot
+    // What the autopilot's last play showed, drawn in the editor too until the level changes.
+    std::vector<Vector2> lastRoute;
+    std::vector<HazardApproach> lastApproaches;
+    int routeRevision = -1;  // the level's revision the route was planned on
 };
 
 }  // namespace pulpline

@@ -255,6 +255,8 @@ void LevelEditor::Redraw() {
         Destroy(root->transform()->GetChild(i)->gameObject());
     GameObject* layer = GameObject::Create("Level", root->transform());
     BuildEditorMarks(*layer, session->edit);
+    if (session->routeRevision == drawnRevision_)
+        BuildRouteMarks(*layer, session->lastRoute, session->lastApproaches);
 }
 
 void LevelEditor::RefreshPanel() {
