@@ -35,6 +35,7 @@
 #include "game/editor/editor_autopilot_input.h"
 #include "game/editor/editor_scenes.h"
 #include "game/editor/editor_session.h"
+#include "game/editor/level_editor.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
@@ -72,6 +73,18 @@ nlohmann::json BuildReport(Runtime& rt) {
                                                 {"direction", Pair(stick->Direction())}}
                                : nlohmann::json();
     FillGameReport(report);
+    // The editor's state while it shows.
+    if (const LevelEditor* editor = rt.scenes().FindObjectOfType<LevelEditor>(); editor && editor->session) {
+        const LevelEdit& edit = editor->session->edit;
+        report["editor"] = {
+            {"saved", edit.saved()},
+            {"problems", edit.problems()},
+            {"fruits", edit.level().fruits.size()},
+            {"obstacles", edit.level().obstacles.size()},
+            {"status", editor->session->status},
+            {"selected", edit.selection() ? nlohmann::json(LevelEdit::SelectionPath(*edit.selection()))
+                                          : nlohmann::json()}};
+    }
     return report;
 }
 
@@ -95,6 +108,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             level.source = o.editFile;
             levels->push_back(level);
             editor = std::make_shared<EditorSession>(LevelEdit(level, o.editFile));
+            editor->saved = setup.levelSaved;
         }
     } else {
         LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
@@ -324,21 +338,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             code = code ? code : 1;
         }
     }
-    if (o.report) {
-        nlohmann::json report = BuildReport(rt);
-        if (editor) {
-            const LevelEdit& edit = editor->edit;
-            report["editor"] = {
-                {"saved", edit.saved()},
-                {"problems", edit.problems()},
-                {"fruits", edit.level().fruits.size()},
-                {"obstacles", edit.level().obstacles.size()},
-                {"status", editor->status},
-                {"selected", edit.selection() ? nlohmann::json(LevelEdit::SelectionPath(*edit.selection()))
-                                              : nlohmann::json()}};
-        }
-        out << report.dump() << std::endl;
-    }
+    if (o.report) out << BuildReport(rt).dump() << std::endl;
     return code;
 }
 

@@ -27,6 +27,8 @@ struct EditorSession {
     std::function<bool(bool autopilot)> play;
     // Back from playing to editing.
     std::function<void()> back;
+    // Told of every save, with the file and its text (the browser offers it as a download).
+    std::function<void(const std::string& file, const std::string& text)> saved;
     bool autoplaying = false;  // the level is being played by the autopilot
     // What the autopilot's last play showed, drawn in the editor too until the level changes.
     std::vector<Vector2> lastRoute;

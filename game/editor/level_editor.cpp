@@ -180,6 +180,7 @@ void LevelEditor::Act(Action action) {
             if (edit.Save(why)) {
                 session->status = "saved";
                 Log::Info(file + ": saved");
+                if (session->saved) session->saved(edit.file().string(), WriteLevel(edit.level()));
             } else {
                 session->status = "not saved: " + (why.empty() ? std::string() : WithoutFileLabel(why[0]));
                 Log::Warning(file + ": not saved, the loader refuses it: " +

@@ -96,8 +96,8 @@ TEST_F(EditTest, PlayKeyPlaysTheLevelAndTabComesBackWithTheSelection) {
 }
 
 TEST_F(EditTest, AutopilotKeyLetsTheAutopilotWinTheLevelAsItStands) {
-    const nlohmann::json editor = Run("20 key A down\n21 key A up\n", 60 * 30);
-    ASSERT_TRUE(editor.is_object()) << report.dump();
+    Run("20 key A down\n21 key A up\n", 60 * 30);
+    EXPECT_EQ(report["scene"], 1);
     ASSERT_GE(report["levels"].size(), 1u) << report.dump();
     EXPECT_EQ(report["levels"][0]["result"], "won") << report.dump();
 }
