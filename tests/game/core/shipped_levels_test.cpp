@@ -90,8 +90,9 @@ TEST(ShippedLevelsTest, LoadCleanWithEveryThemeTheyNameAndEveryThemeInUse) {
 }
 
 int FruitsBesidesTheGift(const LevelData& level) {
-    return static_cast<int>(std::count_if(level.fruits.begin(), level.fruits.end(),
-                                          [](const FruitPlacementData& f) { return f.type != FruitType::Gift; }));
+    return static_cast<int>(
+        std::count_if(level.fruits.begin(), level.fruits.end(),
+                      [](const FruitPlacementData& f) { return f.type != FruitType::Gift; }));
 }
 
 bool IsProp(ObstacleType t) {
