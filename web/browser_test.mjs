@@ -250,7 +250,7 @@ async function editor(browser, url, problems) {
   await ready();
   const opened = await waitForReport(page, (r) => r && r.scene === 2 && r.editor, 'the editor scene');
   // Free floor low on the left of level 1's box: a tap places the palette's first kind there.
-  await page.mouse.click(PHONE.width * 0.25, PHONE.height * 0.7);
+  await page.mouse.click(PHONE.width * 0.27, PHONE.height * 0.62);
   const placed = await waitForReport(page, (r) => r.editor && r.editor.fruits === opened.editor.fruits + 1,
                                      'a placed fruit', 20000).catch((e) => ({ editor: String(e) }));
   check(placed.editor.fruits === opened.editor.fruits + 1 && placed.editor.problems.length === 0,

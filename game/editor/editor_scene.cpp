@@ -27,7 +27,7 @@ namespace {
 constexpr float kFov = 50.0f;
 constexpr float kMargin = 0.8f;  // world units round the box and the spool
 // Screen heights the panel above and the toolbar below cover.
-constexpr float kTopFraction = 0.19f, kBottomFraction = 0.14f;
+constexpr float kTopFraction = 0.19f, kBottomFraction = 0.2f;
 
 GameObject* Element(const char* name, GameObject* parent) {
     GameObject* g = GameObject::Create(name, parent->transform());
@@ -121,7 +121,7 @@ void BuildEditorScene(const std::shared_ptr<EditorSession>& session) {
     GameObject* bar = Element("Toolbar", canvasObject);
     bar->GetComponent<RectTransform>()->Fill();
     using A = LevelEditor::Action;
-    const std::pair<const char*, A> tools[2][6] = {
+    const std::pair<const char*, A> tools[3][6] = {
         {{"Undo", A::Undo},
          {"Redo", A::Redo},
          {"Grid", A::Grid},
@@ -134,8 +134,14 @@ void BuildEditorScene(const std::shared_ptr<EditorSession>& session) {
          {"Bigger", A::Bigger},
          {"Smaller", A::Smaller},
          {"Delete", A::Delete}},
+        {{"< Field", A::PreviousField},
+         {"Field >", A::NextField},
+         {"Less", A::FieldLess},
+         {"More", A::FieldMore},
+         {"Turn <", A::TurnLeft},
+         {"Deselect", A::Deselect}},
     };
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 6; ++column)
             ToolButton(bar, tools[row][column].first, tools[row][column].second, column, row);
 

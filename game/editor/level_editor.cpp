@@ -1,10 +1,13 @@
 #include "game/editor/level_editor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/input/input.h"
 #include "engine/log/escaped.h"
 #include "engine/log/log.h"
+#include "engine/math/mathf.h"
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/scene/runtime.h"
@@ -31,11 +34,6 @@ void LevelEditor::Start() {
     if (session && !session->edit.file().empty()) watch_ = FileWatch({session->edit.file()});
 }
 
-void LevelEditor::OnDestroy() {
-    // The view is kept for the way back from playing.
-    if (Camera* c = camera.get()) session->cameraPosition = c->transform()->position();
-}
-
 std::optional<Vector3> LevelEditor::FloorAt(Vector2 pixel) const {
     const Camera* c = camera.get();
     if (!c || !session) return std::nullopt;
@@ -50,6 +48,9 @@ std::optional<Vector3> LevelEditor::FloorAt(Vector2 pixel) const {
 
 void LevelEditor::Update() {
     if (!session) return;
+    HandleView();
+    // Kept for the way back from playing (the camera may be gone by the time the scene is).
+    if (const Camera* c = camera.get()) session->cameraPosition = c->transform()->position();
     HandlePointer();
     HandleKeys();
     sinceLook_ += Time::unscaledDeltaTime();
@@ -66,6 +67,26 @@ void LevelEditor::Update() {
         Redraw();
     }
     RefreshPanel();
+}
+
+void LevelEditor::HandleView() {
+    Camera* c = camera.get();
+    if (!c) return;
+    const InputState& in = Input::state();
+    Transform* t = c->transform();
+    Vector3 p = t->position();
+    const float floorY = session->edit.level().bounds[2];
+    // The wheel zooms; the right or middle button drags the floor along.
+    if (in.scrollDelta != 0.0f)
+        p.y = floorY +
+              std::clamp((p.y - floorY) * std::pow(0.9f, in.scrollDelta), kMinViewHeight, kMaxViewHeight);
+    if ((in.mouseHeld[1] || in.mouseHeld[2]) && (in.mouseDelta.x != 0.0f || in.mouseDelta.y != 0.0f)) {
+        const float unitsPerPixel = 2.0f * (p.y - floorY) * std::tan(0.5f * c->fieldOfView * Mathf::Deg2Rad) /
+                                    std::max(1.0f, static_cast<float>(Runtime::Current()->screenHeight()));
+        p.x -= in.mouseDelta.x * unitsPerPixel;
+        p.z -= in.mouseDelta.y * unitsPerPixel;
+    }
+    if (p.x != t->position().x || p.y != t->position().y || p.z != t->position().z) t->SetPosition(p);
 }
 
 void LevelEditor::HandlePointer() {

@@ -3,7 +3,8 @@
 // buttons do the rest (see Action). The level's fields are edited in the panel: Up and Down pick a
 // field, Left and Right change it. The marks are rebuilt when the level changes, the level file is
 // looked at every quarter second (a rewrite on disk is taken in), and the panel shows the file, the
-// fields, the selection and the loader's verdict.
+// fields, the selection and the loader's verdict. The mouse wheel zooms the view and the right or
+// middle button drags it; the view is kept while the level is played.
 #pragma once
 
 #include <memory>
@@ -45,6 +46,8 @@ class LevelEditor : public Cloneable<LevelEditor> {
     // The fields the panel edits, in its order.
     enum class Field { RopeCap, Theme, Light, Gift, Count };
     static constexpr float kLookInterval = 0.25f;  // seconds between looks at the file
+    // How high above the floor the view may stand, world units.
+    static constexpr float kMinViewHeight = 4.0f, kMaxViewHeight = 120.0f;
 
     std::shared_ptr<EditorSession> session;
     Ref<Camera> camera;
@@ -53,13 +56,13 @@ class LevelEditor : public Cloneable<LevelEditor> {
 
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     void Act(Action action);
     // The floor point under a screen pixel (y = the floor's height); none when the view misses it.
     std::optional<Vector3> FloorAt(Vector2 pixel) const;
 
   private:
+    void HandleView();
     void HandlePointer();
     void HandleKeys();
     void LookAtFile();

@@ -81,7 +81,7 @@ TEST_F(EditTest, ScriptedEditingRefusesTheOverlapThenSavesALevelTheAutopilotWins
 TEST_F(EditTest, PlayKeyPlaysTheLevelAndTabComesBackWithTheSelection) {
     // Select the orange, play, walk a little, come back.
     const nlohmann::json editor =
-        Run("10 down 404 984\n11 up\n20 key Space down\n21 key Space up\n200 key Tab down\n201 key Tab up\n",
+        Run("10 down 416 1036\n11 up\n20 key Space down\n21 key Space up\n200 key Tab down\n201 key Tab up\n",
             260);
     ASSERT_TRUE(editor.is_object()) << report.dump();
     EXPECT_EQ(report["scene"], 2);
