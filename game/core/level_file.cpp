@@ -208,12 +208,6 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
     if (level.gift && gifts == 0) r.Problem("fruits", "exactly one Gift in a gift level", "none");
 }
 
-// A path point counts as reached within 1 unit of the character (in 3D): the path lies on the floor,
-// at the character's height give or take this much.
-constexpr float kPathHeightTolerance = 0.5f;
-// A trigger volume's sides, in world units.
-constexpr float kMinTriggerSize = 0.1f, kMaxTriggerSize = 100.0f;
-
 std::string RangeText(const char* axis, float centre, float size) {
     return std::string(axis) + " " + Short(centre - size / 2.0f) + " to " + Short(centre + size / 2.0f);
 }
