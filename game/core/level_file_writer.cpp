@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/log/escaped.h"
 #include "engine/io/atomic_write.h"
+#include "engine/log/escaped.h"
 
 namespace pulpline {
 
