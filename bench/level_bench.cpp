@@ -86,7 +86,8 @@ void RunLevelFrames(benchmark::State& state, int fruits) {
         auto themes = std::make_shared<std::vector<ThemeData>>();
         std::vector<std::string> errors;
         LoadThemes(std::filesystem::path(PULPLINE_ASSET_DIR) / "themes.json", *themes, errors);
-        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(fruits), themes});
+        RegisterGameScenes(rt.scenes(),
+                           GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(fruits), themes});
         rt.scenes().LoadScene(1);
         // Past the countdown, then walking until the rope has paid out to its cap.
         // The draw list is built in every warm-up frame too, so its buffers have grown by then.
