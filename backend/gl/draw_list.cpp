@@ -271,8 +271,16 @@ void DrawListBuilder::EmitBatches(DrawList& out) {
         if (a.blendShape != b.blendShape) return a.blendShape < b.blendShape;
         return a.sequence < b.sequence;
     });
-    for (uint32_t idx : order_) {
-        const Item& it = items_[idx];
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Item& it = items_[order_[k]];
+        if (it.pass == Pass::Transparent) {
+            const size_t end = TransparentRunEnd(k);
+            if (end - k > 1) {
+                EmitTransparentRun(k, end, out);
+                k = end - 1;
+                continue;
+            }
+        }
         MeshBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
         const bool merge = last && it.mesh && last->mesh == it.mesh && last->pass == it.pass &&
                            last->texture == it.texture && last->doubleSided == it.doubleSided &&
@@ -297,6 +305,57 @@ void DrawListBuilder::EmitBatches(DrawList& out) {
         b.blendShape = it.blendShape;
         b.fromMerged = it.fromMerged;
     }
+}
+
+}  // namespace pulpline::gl
+
+namespace pulpline::gl {
+
+// Small see-through meshes next to each other in the back-to-front order that look alike (a flame's
+// layers) are one draw: their triangles keep that order, so they blend as they did one by one.
+size_t DrawListBuilder::TransparentRunEnd(size_t first) {
+    auto mergeable = [&](const Item& it) {
+        return it.pass == Pass::Transparent && it.mesh && !it.blendShape &&
+               it.mesh->vertexCount() <= kMergeVertexLimit;
+    };
+    if (!mergeable(items_[order_[first]])) return first + 1;
+    MergeKey head, next;
+    head.Fill(items_[order_[first]], order_[first]);
+    size_t end = first + 1;
+    for (; end < order_.size(); ++end) {
+        const Item& it = items_[order_[end]];
+        if (!mergeable(it)) break;
+        next.Fill(it, order_[end]);
+        if (!next.SameLook(head)) break;
+    }
+    return end;
+}
+
+void DrawListBuilder::EmitTransparentRun(size_t first, size_t end, DrawList& out) {
+    const Item& head = items_[order_[first]];
+    out.instances.push_back(head.instance);
+    Instance& in = out.instances.back();
+    std::memcpy(in.model, Matrix4x4::identity().m, sizeof(in.model));
+    Put4(in.color, 1, 1, 1, 1);
+    in.misc[1] = 0.0f;
+    MeshBatch& b = out.batches.emplace_back();
+    b.firstVertex = static_cast<int>(out.dynVertices.size());
+    b.firstIndex = static_cast<int>(out.dynIndices.size());
+    for (size_t k = first; k < end; ++k) {
+        const Item& it = items_[order_[k]];
+        const size_t base = out.dynVertices.size();
+        out.dynVertices.resize(base + it.mesh->vertices.size());
+        WriteWorldVertices(*it.mesh, it.instance, out.dynVertices.data() + base);
+        AppendIndices(*it.mesh, static_cast<uint32_t>(base), out.dynIndices);
+    }
+    b.vertexCount = static_cast<int>(out.dynVertices.size()) - b.firstVertex;
+    b.indexCount = static_cast<int>(out.dynIndices.size()) - b.firstIndex;
+    b.firstInstance = static_cast<int>(out.instances.size()) - 1;
+    b.instanceCount = 1;
+    b.texture = head.texture;
+    b.pass = Pass::Transparent;
+    b.doubleSided = head.doubleSided;
+    b.castShadows = false;
 }
 
 }  // namespace pulpline::gl

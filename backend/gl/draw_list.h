@@ -176,6 +176,8 @@ class DrawListBuilder {
     void DropPiecesFrom(size_t index, DrawList& out);
     void CollectMergedShadows(DrawList& out);
     void EmitBatches(DrawList& out);
+    size_t TransparentRunEnd(size_t first);  // in order_
+    void EmitTransparentRun(size_t first, size_t end, DrawList& out);
     void FitShadows(DrawList& out);
     void AddWorldTexts(DrawList& out, const Font* font);
     void AddInterface(DrawList& out, const Font* font);

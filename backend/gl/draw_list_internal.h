@@ -52,6 +52,12 @@ inline Vector3 AnyPerpendicular(Vector3 t) {
     return Vector3::Cross(t, a).normalized();
 }
 
+// The mesh's vertices in world space through the instance's model matrix, its colour in them.
+void WriteWorldVertices(const Mesh& mesh, const Instance& in, DynVertex* dst);
+// The mesh's triangles shifted to where its vertices start; those pointing past them are dropped, as
+// for meshes on the GPU.
+void AppendIndices(const Mesh& mesh, uint32_t shift, std::vector<uint32_t>& indices);
+
 }  // namespace draw_detail
 
 struct DrawListBuilder::Item {
@@ -75,6 +81,8 @@ struct DrawListBuilder::MergeKey {
     uint64_t mesh = 0;
     int state = 0;  // texture, double-sided, casts shadows
     float look[16] = {};
+
+    void Fill(const Item& it, uint32_t index);
 
     bool SameLook(const MergeKey& o) const {
         return state == o.state && std::memcmp(look, o.look, sizeof(look)) == 0;

@@ -20,7 +20,10 @@ uint64_t NextMergedVersion() {
     return ++last;
 }
 
-// The mesh's vertices in world space, its colour in them.
+}  // namespace
+
+namespace draw_detail {
+
 void WriteWorldVertices(const Mesh& mesh, const Instance& in, DynVertex* dst) {
     // Normals through the inverse transpose, as the lit shader turns them; it also normalises them.
     float a[16];
@@ -53,8 +56,6 @@ void WriteWorldVertices(const Mesh& mesh, const Instance& in, DynVertex* dst) {
     }
 }
 
-// The mesh's triangles shifted to where its vertices start; those pointing past them are dropped, as
-// for meshes on the GPU.
 void AppendIndices(const Mesh& mesh, uint32_t shift, std::vector<uint32_t>& indices) {
     const std::vector<uint32_t>& idx = mesh.indices;
     const size_t first = indices.size();
@@ -69,7 +70,26 @@ void AppendIndices(const Mesh& mesh, uint32_t shift, std::vector<uint32_t>& indi
     indices.resize(static_cast<size_t>(di - indices.data()));
 }
 
-}  // namespace
+}  // namespace draw_detail
+
+void DrawListBuilder::MergeKey::Fill(const Item& it, uint32_t index) {
+    item = index;
+    mesh = it.mesh ? it.mesh->id() : 0;
+    state = static_cast<int>(it.texture) * 4 + (it.doubleSided ? 2 : 0) + (it.castShadows ? 1 : 0);
+    const Instance& in = it.instance;
+    float* l = look;
+    std::memset(l, 0, sizeof(look));
+    std::memcpy(l, in.emission, sizeof(in.emission));
+    l[4] = in.pattern[3];                   // metallic
+    l[5] = in.misc[0];                      // fill amount
+    l[6] = in.misc[2];                      // receives shadows
+    l[7] = in.misc[3];                      // unlit
+    l[15] = in.surface[0];                  // tube shading
+    if (it.texture != TextureKind::None) {  // the pattern's colour and placement only show with one
+        std::memcpy(l + 8, in.pattern, 3 * sizeof(float));
+        std::memcpy(l + 11, in.uv, sizeof(in.uv));
+    }
+}
 
 bool DrawListBuilder::KeepPiece(size_t index, const Item& it, DrawList& out) {
     const Mesh& mesh = *it.mesh;
@@ -115,22 +135,7 @@ void DrawListBuilder::MergeSmallMeshes(DrawList& out) {
         if (it.pass != Pass::Opaque || !it.mesh || it.blendShape ||
             it.mesh->vertexCount() > kMergeVertexLimit)
             continue;
-        MergeKey& k = mergeKeys_.emplace_back();
-        k.item = i;
-        k.mesh = it.mesh->id();
-        k.state = static_cast<int>(it.texture) * 4 + (it.doubleSided ? 2 : 0) + (it.castShadows ? 1 : 0);
-        const Instance& in = it.instance;
-        float* l = k.look;
-        std::memcpy(l, in.emission, sizeof(in.emission));
-        l[4] = in.pattern[3];                   // metallic
-        l[5] = in.misc[0];                      // fill amount
-        l[6] = in.misc[2];                      // receives shadows
-        l[7] = in.misc[3];                      // unlit
-        l[15] = in.surface[0];                  // tube shading
-        if (it.texture != TextureKind::None) {  // the pattern's colour and placement only show with one
-            std::memcpy(l + 8, in.pattern, 3 * sizeof(float));
-            std::memcpy(l + 11, in.uv, sizeof(in.uv));
-        }
+        mergeKeys_.emplace_back().Fill(it, i);
     }
 
     // Drop meshes drawn often enough to be worth their own instanced draw.
