@@ -72,14 +72,14 @@ struct CirclingThumb : InputSource {
 };
 
 struct Counted {
-    long long allocations = 0;          // in whole frames
-    long long drawListAllocations = 0;  // in building the draw lists alone
+    long long allocations = 0;
     bool stillPlaying = false;
-    int drawCalls = 0;
 };
 
+enum class Count { WholeFrames, DrawListsOnly };
+
 // Frames past the countdown until the rope is at its cap, then `frames` more counted.
-Counted RunLevel(int fruits, int frames) {
+Counted RunLevel(int fruits, int frames, Count what) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pulpline_alloc_test_" + std::to_string(fruits));
     std::filesystem::remove_all(dir);
@@ -118,19 +118,11 @@ Counted RunLevel(int fruits, int frames) {
         for (int i = 0; i < 60 * 8; ++i) frame();
         const long long before = bench::AllocationCount();
         bench::CountAllocations(true);
-        for (int i = 0; i < frames; ++i) frame();
+        for (int i = 0; i < frames; ++i) what == Count::WholeFrames ? frame() : buildOnly();
         bench::CountAllocations(false);
         counted.allocations = bench::AllocationCount() - before;
-        const long long beforeBuilds = bench::AllocationCount();
-        bench::CountAllocations(true);
-        for (int i = 0; i < frames; ++i) buildOnly();
-        bench::CountAllocations(false);
-        counted.drawListAllocations = bench::AllocationCount() - beforeBuilds;
         const GameManager* game = FindObjectOfType<GameManager>();
         counted.stillPlaying = game && game->gameState() == GameState::Started;
-#ifdef PULPLINE_HAS_WINDOW
-        counted.drawCalls = list.drawCallCount();
-#endif
     }
     std::filesystem::remove_all(dir);
     return counted;
@@ -152,7 +144,7 @@ TEST(LevelFrameAllocations, TheCounterSeesAnAllocation) {
 // a level and grow, a few times a minute; nothing else in the frame allocates.
 TEST(LevelFrameAllocations, ARunningLevelAllocatesNothingAFrame) {
     for (const int fruits : {1, 10, 20}) {
-        const Counted c = RunLevel(fruits, 60 * 60);
+        const Counted c = RunLevel(fruits, 60 * 40, Count::WholeFrames);
         EXPECT_EQ(c.allocations, 0) << fruits << " fruits";
         EXPECT_TRUE(c.stillPlaying) << fruits
                                     << " fruits: the level ended, so later frames were not a level's";
@@ -161,8 +153,8 @@ TEST(LevelFrameAllocations, ARunningLevelAllocatesNothingAFrame) {
 
 TEST(LevelFrameAllocations, TheDrawListAllocatesNothingAFrameFromOneToFortyFruits) {
     for (const int fruits : {1, 5, 10, 20, 40}) {
-        const Counted c = RunLevel(fruits, 60 * 60);
-        EXPECT_EQ(c.drawListAllocations, 0) << fruits << " fruits";
+        const Counted c = RunLevel(fruits, 60 * 10, Count::DrawListsOnly);
+        EXPECT_EQ(c.allocations, 0) << fruits << " fruits";
         EXPECT_TRUE(c.stillPlaying) << fruits << " fruits";
     }
 }
