@@ -30,6 +30,7 @@
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/generator/endless_mode.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/window_runner.h"
@@ -176,6 +177,25 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, replay.levelId},
                        {TextResources::KEY_GAME_LEVEL, replay.levelNumber},
                        {TextResources::KEY_GIFT_PROGRESS, replay.giftProgress}});
+    }
+
+    // Generated levels follow the shipped set, or any set played with --endless; --endless SEED starts
+    // on them at once, its first level proven before the run begins.
+    if (o.levelsDir.empty() || o.endless) {
+        EndlessSettings endless;
+        endless.enabled = true;
+        endless.firstId = static_cast<int>(levels->size());
+        endless.startSeed = o.endless ? *o.endless : static_cast<uint32_t>(config.seed & kEndlessSeedMask);
+        endless.runSeed = config.seed;
+        endless.themes = themes;
+        EndlessMode& mode = rt.Service<EndlessMode>();
+        mode.Configure(endless);
+        if (o.endless) {
+            const EndlessLevel& first = mode.ProvenNext();
+            prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, mode.IdOf(first.step)},
+                           {TextResources::KEY_GAME_LEVEL, mode.IdOf(first.step) + 1},
+                           {TextResources::KEY_ENDLESS_SEED, static_cast<int>(first.seed)}});
+        }
     }
 
     if (!o.inputScript.empty()) rt.SetInputSource(&script);

@@ -13,8 +13,8 @@ const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
            "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
            "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
-           "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
-           "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
+           "                [--record FILE | --replay FILE] [--endless SEED] [--verbose] [--help]\n"
+           "       pulpline --check-levels [DIR | --endless N] [--seed N] [--verbose]";
 }
 
 std::string DefaultDataDir(std::string* warning) {
@@ -176,6 +176,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             (a == "--record" ? o.recordFile : o.replayFile) = v;
+        } else if (a == "--endless") {
+            long long n = 0;
+            if (!value(v)) return false;
+            // Seeds are kept as preference integers.
+            if (!ParseInt(v, n) || n < 0 || n > 2147483647) {
+                error = "--endless takes a whole number from 0 to 2147483647, not \"" + Escaped(v) + "\"";
+                return false;
+            }
+            o.endless = static_cast<uint32_t>(n);
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             // The folder is optional: the next word, unless it is another flag.
@@ -199,9 +208,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             (o.recordFile.empty() ? std::string("--replay") : std::string("--record")) + " needs --headless";
         return false;
     }
+    if (o.checkLevels && o.endless && (!o.checkLevelsDir.empty() || !o.levelsDir.empty())) {
+        error = "--check-levels --endless proves generated levels, not a level set";
+        return false;
+    }
+    // A recording names the level it starts on by its id in the set.
+    if ((!o.replayFile.empty() || !o.recordFile.empty()) && o.endless) {
+        error = "--endless starts on a generated level, which a recording cannot name: not with --record or --replay";
+        return false;
+    }
     if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
                           !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
-        error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
+        error = "--check-levels runs on its own (with --levels, --endless, --seed or --verbose only)";
         return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.

@@ -19,6 +19,12 @@ Runtime* g_current = nullptr;
 
 Runtime* Runtime::Current() { return g_current; }
 
+Runtime* Runtime::Swap(Runtime* runtime) {
+    Runtime* was = g_current;
+    g_current = runtime;
+    return was;
+}
+
 Runtime::Runtime(RuntimeConfig config)
     : config_(config),
       previous_(g_current),

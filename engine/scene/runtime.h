@@ -60,6 +60,9 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     static Runtime* Current();
+    // Makes `runtime` the live one and returns the one that was; for a runtime run in slices inside
+    // another's frame (NestedRuntime), never to leave one current for good.
+    static Runtime* Swap(Runtime* runtime);
 
     // One frame of `dt` seconds of unscaled time.
     void Frame(float dt);
