@@ -190,12 +190,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         endless.themes = themes;
         EndlessMode& mode = rt.Service<EndlessMode>();
         mode.Configure(endless);
-        if (o.endless) {
-            const EndlessLevel& first = mode.ProvenNext();
-            prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, mode.IdOf(first.step)},
-                           {TextResources::KEY_GAME_LEVEL, mode.IdOf(first.step) + 1},
-                           {TextResources::KEY_ENDLESS_SEED, static_cast<int>(first.seed)}});
-        }
+        if (o.endless) mode.StartNow(prefs);
     }
 
     if (!o.inputScript.empty()) rt.SetInputSource(&script);

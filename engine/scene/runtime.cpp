@@ -10,6 +10,7 @@
 #include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
@@ -21,6 +22,7 @@ Runtime* Runtime::Current() { return g_current; }
 
 Runtime* Runtime::Swap(Runtime* runtime) {
     Runtime* was = g_current;
+    RuntimeLocalSlot::SwitchAll(was, runtime);
     g_current = runtime;
     return was;
 }

@@ -2,11 +2,23 @@
 
 #include "engine/log/log.h"
 #include "engine/object/game_object.h"
+#include "engine/prefs/prefs.h"
+#include "game/core/text_resources.h"
 #include "game/content/level_templates.h"
 #include "game/generator/level_generator.h"
 #include "game/generator/level_prover.h"
 
 namespace pulpline {
+
+namespace {
+// " (Bomb, moving Cutter)": what a discarded level held, for the log.
+std::string Kinds(const LevelData& level) {
+    std::string s;
+    for (const ObstaclePlacementData& o : level.obstacles)
+        s += (s.empty() ? " (" : ", ") + std::string(o.route.empty() ? "" : "moving ") + std::string(ToString(o.type));
+    return s.empty() ? s : s + ")";
+}
+}  // namespace
 
 EndlessMode::EndlessMode() = default;
 EndlessMode::~EndlessMode() = default;
@@ -109,6 +121,12 @@ void EndlessMode::Step(long long frames) {
                          " unproven");
         next_ = std::move(trying_);
     } else {
+        const std::optional<LevelRecord>& r = trying_->record;
+        Log::Info("endless step " + std::to_string(target_) + ": seed " + std::to_string(candidate_) +
+                  " discarded, " + (r && r->won ? "lost" : "not won") + " after " +
+                  std::to_string(prover_->frames() / 60) + " s, " + std::to_string(r ? r->squeezed : 0) + "/" +
+                  std::to_string(trying_->data.fruits.size()) + " fruits, " +
+                  std::to_string(trying_->data.obstacles.size()) + " obstacles" + Kinds(trying_->data));
         ++discarded_;
         candidate_ = (candidate_ + 1) & kEndlessSeedMask;
     }
@@ -122,8 +140,20 @@ void EndlessMode::Advance() {
 
 const EndlessLevel& EndlessMode::ProvenNext() {
     if (target_ <= 0) Playing(-1, 0);
+    if (!next_) ++waits_;
     while (!next_) Step(60LL * 3600);
     return *next_;
+}
+
+void EndlessMode::StartNow(Prefs& prefs) {
+    Playing(-1, 0);
+    // Waiting at start-up is a load, not a wait in play.
+    const int waits = waits_;
+    const EndlessLevel& first = ProvenNext();
+    waits_ = waits;
+    prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, IdOf(first.step)},
+                   {TextResources::KEY_GAME_LEVEL, IdOf(first.step) + 1},
+                   {TextResources::KEY_ENDLESS_SEED, static_cast<int>(first.seed)}});
 }
 
 }  // namespace pulpline

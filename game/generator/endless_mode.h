@@ -28,6 +28,7 @@ namespace pulpline {
 
 class GameObject;
 class LevelProver;
+class Prefs;
 
 struct EndlessLevel {
     int step = 0;
@@ -45,7 +46,7 @@ struct EndlessSettings {
     uint64_t runSeed = 1;    // the run's --seed: the levels' random streams are proven under it
     std::shared_ptr<const std::vector<ThemeData>> themes{};
     int sliceFrames = 6;         // proof frames per game frame
-    float maxProofSeconds = 100;  // a level not won by then is discarded: too long for a player too
+    float maxProofSeconds = 80;  // a level not won by then is discarded: too long for a player too
     int maxTries = 200;           // candidates per step before the last one is offered unproven
     bool measureRope = false;     // the proofs measure the rope's closest approach to a danger
 };
@@ -74,6 +75,10 @@ class EndlessMode : public Service {
     const EndlessLevel* Current() const { return current_ ? &*current_ : nullptr; }
     GameObject* CurrentTemplate();
 
+    // Starts the run on endless step 1 (--endless SEED): proves it now and saves it in `prefs` as the
+    // level to play.
+    void StartNow(Prefs& prefs);
+
     // One slice of the background proof (called once a game frame).
     void Advance();
     // The level after the one now played, proven; proves what is left at once if the background has
@@ -81,7 +86,9 @@ class EndlessMode : public Service {
     const EndlessLevel& ProvenNext();
     bool nextReady() const { return next_.has_value(); }
 
-    // For the tools: candidates tried and discarded so far, and the proof frames played.
+    // For the tools: candidates tried and discarded so far, the proof frames played, and how often the
+    // game had to wait for a proof (the background had not finished when a level was won).
+    int waits() const { return waits_; }
     int tried() const { return tried_; }
     int discarded() const { return discarded_; }
     long long proofFrames() const { return proofFrames_; }
@@ -109,7 +116,7 @@ class EndlessMode : public Service {
     std::optional<EndlessLevel> trying_;
     std::unique_ptr<LevelProver> prover_;
     std::optional<EndlessLevel> next_;
-    int tried_ = 0, discarded_ = 0;
+    int tried_ = 0, discarded_ = 0, waits_ = 0;
     long long proofFrames_ = 0;
 };
 

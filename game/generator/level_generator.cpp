@@ -33,13 +33,17 @@ constexpr int kStartZ = -460, kSpoolZ = -660;
 constexpr int kWallGap = 120;    // a fruit's footprint to the box's edge: room to walk past
 constexpr int kFruitGap = 150;   // between two fruits' footprints: a lane for the character and rope
 constexpr int kStartRoom = 140;  // round the character's start, for its first steps
-constexpr int kPropGap = 120;    // a prop's footprint to a fruit's
+constexpr int kPropGap = 150;    // a prop's footprint to a fruit's: a lane for the rope beside it
 constexpr int kThemes = 5;
 
 // Hazards in the order levels bring them in.
 constexpr std::array<ObstacleType, 6> kHazardOrder = {ObstacleType::Bomb,         ObstacleType::Cutter,
                                                       ObstacleType::Scissors,     ObstacleType::CrabHand,
                                                       ObstacleType::Flamethrower, ObstacleType::SpikeRotator};
+// How often each comes once brought in, and the extra room it is given from fruits (hundredths): the
+// striking claw and the snapping blades catch a rope wound close by far more often than the rest.
+constexpr std::array<int, 6> kHazardWeight = {3, 3, 1, 1, 2, 2};
+constexpr std::array<int, 6> kHazardExtraGap = {0, 0, 40, 40, 0, 0};
 constexpr std::array<ObstacleType, 3> kProps = {ObstacleType::Normal, ObstacleType::TrashCan,
                                                 ObstacleType::PalmTree};
 
@@ -105,7 +109,10 @@ class Generator {
     Generator(uint32_t seed, int step) : rng_(Mix(seed, step)), step_(step), shape_(ShapeForStep(step)) {}
 
     std::string Run(int id) {
-        fruitCount_ = std::min(8, shape_.fruits + rng_.Below(2));
+        fruitCount_ = shape_.fruits;
+        while (fruitCount_ < 8 && rng_.Chance(shape_.extraFruitPercent)) ++fruitCount_;
+        hazardCount_ = shape_.hazards;
+        if (hazardCount_ < 5 && rng_.Chance(shape_.extraHazardPercent)) ++hazardCount_;
         box_ = kBoxes[fruitCount_ <= 4 ? 0 : fruitCount_ <= 6 ? 1 : 2];
         PlaceFruits();
         PlaceHazards();
@@ -128,35 +135,42 @@ class Generator {
     Circle Spool() const { return {0, kSpoolZ, 100}; }
 
     void PlaceFruits() {
-        // Smaller fruits when there are many, so that they fit with lanes between them.
-        const int target = fruitCount_ <= 4 ? rng_.Range(100, 115) : fruitCount_ <= 6 ? rng_.Range(92, 105)
-                                                                                      : rng_.Range(82, 92);
-        for (int k = 0; k < fruitCount_; ++k) {
-            const bool gift = shape_.gift && k == 0;
-            for (int tries = 0; tries < 400; ++tries) {
-                FruitType type = FruitType::Gift;
-                if (!gift) {
-                    do {
-                        type = static_cast<FruitType>(rng_.Below(kFruitTypeCount));
-                    } while (type == FruitType::Gift);
-                }
-                const int radius = Cu(FruitFootprint(type).radius);
-                const int scale10 = std::clamp((target * 10 + radius / 2) / radius, 12, 20);
-                const int r = radius * scale10 / 10;
-                Circle c{rng_.Range(box_.xMin, box_.xMax) / 10 * 10, rng_.Range(box_.zMin, box_.zMax) / 10 * 10, r};
-                if (!InsideForFruit(c) || !Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom)) continue;
-                bool ok = true;
-                for (const FruitPick& f : fruits_) ok = ok && Clear(c, f.at, kFruitGap);
-                if (!ok) continue;
-                fruits_.push_back({type, c, scale10});
-                break;
+        // Smaller fruits when there are many, so that they fit with lanes between them; a draw that
+        // leaves one out starts again with smaller fruits.
+        int target = fruitCount_ <= 4 ? rng_.Range(100, 115) : fruitCount_ <= 6 ? rng_.Range(92, 105)
+                                                                               : rng_.Range(82, 92);
+        for (int round = 0; round < 12; ++round, target -= 4) {
+            fruits_.clear();
+            for (int k = 0; k < fruitCount_; ++k) PlaceFruit(target, shape_.gift && k == 0);
+            if (static_cast<int>(fruits_.size()) == fruitCount_) return;
+        }
+    }
+
+    void PlaceFruit(int target, bool gift) {
+        for (int tries = 0; tries < 400; ++tries) {
+            FruitType type = FruitType::Gift;
+            if (!gift) {
+                do {
+                    type = static_cast<FruitType>(rng_.Below(kFruitTypeCount));
+                } while (type == FruitType::Gift);
             }
+            const int radius = Cu(FruitFootprint(type).radius);
+            const int scale10 = std::clamp((target * 10 + radius / 2) / radius, 12, 20);
+            const int r = radius * scale10 / 10;
+            Circle c{rng_.Range(box_.xMin, box_.xMax) / 10 * 10, rng_.Range(box_.zMin, box_.zMax) / 10 * 10, r};
+            if (!InsideForFruit(c) || !Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom)) continue;
+            bool ok = true;
+            for (const FruitPick& f : fruits_) ok = ok && Clear(c, f.at, kFruitGap);
+            if (!ok) continue;
+            fruits_.push_back({type, c, scale10});
+            return;
         }
     }
 
     // Clear of every fruit by the step's gap, of the start and of everything placed, for a footprint.
     bool Free(const Circle& c, int fruitGap) const {
-        if (!Clear(c, Start(), 60) || !Clear(c, Spool(), 0)) return false;
+        // Nor may the rope's first stretch, from the spool to the start, pass anything that cuts.
+        if (!Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom)) return false;
         for (const FruitPick& f : fruits_)
             if (!Clear(c, f.at, fruitGap)) return false;
         for (const Circle& o : placed_)
@@ -183,21 +197,26 @@ class Generator {
     }
 
     // A moving hazard's footprint, checked at every tenth of its leg (and a margin for the steps).
-    bool LegFree(ObstacleType type, const ObstaclePick& o, int quarterTurns) const {
+    bool LegFree(ObstacleType type, const ObstaclePick& o, int quarterTurns, int gap) const {
         const int steps = 10;
         for (int k = 0; k <= steps; ++k) {
             const int x = o.x + (o.toX - o.x) * k / steps, z = o.z + (o.toZ - o.z) * k / steps;
             Circle c = Footprint(ObstacleFootprint(type), x, z, quarterTurns, o.scale10);
             c.r += Distance(o.x, o.z, o.toX, o.toZ) / steps / 2 + 1;
-            if (!Free(c, shape_.hazardGap)) return false;
+            if (!Free(c, gap)) return false;
         }
         return true;
     }
 
     void PlaceHazards() {
         int moving = shape_.movingHazards;
-        for (int k = 0; k < shape_.hazards; ++k) {
-            const ObstacleType type = kHazardOrder[static_cast<size_t>(rng_.Below(shape_.hazardKinds))];
+        for (int k = 0; k < hazardCount_; ++k) {
+            int total = 0;
+            for (int i = 0; i < shape_.hazardKinds; ++i) total += kHazardWeight[static_cast<size_t>(i)];
+            size_t kind = 0;
+            for (int pick = rng_.Below(total); pick >= kHazardWeight[kind]; pick -= kHazardWeight[kind]) ++kind;
+            const ObstacleType type = kHazardOrder[kind];
+            const int gap = shape_.hazardGap + kHazardExtraGap[kind];
             const bool walks = moving > 0 && (type == ObstacleType::Bomb || type == ObstacleType::Cutter);
             for (int tries = 0; tries < 300; ++tries) {
                 ObstaclePick o{type, 0, 0, 0};
@@ -223,9 +242,9 @@ class Generator {
                     o.toZ = (acrossX ? o.z : o.z + len) / 10 * 10;
                     o.speed10 = rng_.Range(10, 14);
                     o.moving = true;
-                    if (!InsideBox(o.toX, o.toZ) || !LegFree(type, o, reaches ? quarterTurns : 0)) continue;
+                    if (!InsideBox(o.toX, o.toZ) || !LegFree(type, o, reaches ? quarterTurns : 0, gap)) continue;
                 } else if (!Free(Footprint(ObstacleFootprint(type), o.x, o.z, reaches ? quarterTurns : 0, o.scale10),
-                                 shape_.hazardGap)) {
+                                 gap)) {
                     continue;
                 }
                 if (walks) --moving;
@@ -334,6 +353,7 @@ class Generator {
     int step_;
     GeneratorShape shape_;
     int fruitCount_ = 3;
+    int hazardCount_ = 0;
     Box box_ = kBoxes[0];
     std::vector<FruitPick> fruits_;
     std::vector<ObstaclePick> obstacles_;
@@ -345,10 +365,14 @@ class Generator {
 GeneratorShape ShapeForStep(int step) {
     const int s = std::max(1, step);
     GeneratorShape g;
-    g.fruits = std::min(7, 3 + (s - 1) / 8);
-    g.hazards = std::min(5, (s + 3) / 5);
-    g.movingHazards = s >= 20 ? 2 : s >= 6 ? 1 : 0;
-    g.props = s >= 4 ? 2 : 0;
+    // The autopilot, like a player, takes some ten seconds a fruit: six fruits keep a level near a
+    // minute, and seven or eight come only now and then, late.
+    g.fruits = 3 + std::min(3, (s - 1) / 10);
+    g.extraFruitPercent = s >= 81 ? 35 : s >= 41 ? 25 : 0;
+    g.hazards = std::min(4, (s + 4) / 8);
+    g.extraHazardPercent = s >= 60 ? 25 : 0;
+    g.movingHazards = s >= 30 ? 2 : s >= 8 ? 1 : 0;
+    g.props = s >= 4 ? 1 : 0;
     g.hazardKinds = std::min(6, 1 + (s - 1) / 2);
     g.onRoutePercent = std::min(80, 20 + 3 * s);
     g.routeOffset = std::max(60, 150 - 3 * s);

@@ -18,8 +18,10 @@ namespace pulpline {
 
 // What a step asks of its level; the difficulty rises with the step through these.
 struct GeneratorShape {
-    int fruits = 3;           // before the draw adds one or not (at most 8)
-    int hazards = 0;          // at most 5
+    int fruits = 3;              // at least
+    int extraFruitPercent = 0;   // the chance of one more, and then of another (at most 8)
+    int hazards = 0;             // at least
+    int extraHazardPercent = 0;  // the chance of one more (at most 5)
     int movingHazards = 0;    // of those, how many walk a route
     int props = 0;            // at most this many props (posts, trees, cans)
     int hazardKinds = 1;      // the first this many kinds of the introduction order
