@@ -180,8 +180,20 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         if (!r.won) ++failed;
     }
     out.flush();
-    // A set should not step back: a level easier than the one two before it is worth a look.
-    for (size_t i = 2; i < rows.size(); ++i)
+    // A set should not step back: a level easier than the one two before it is worth a look. Generated
+    // levels wander from one to the next; their difficulty is to rise over the steps, ten at a time.
+    if (o.endless) {
+        err << "pulpline: mean difficulty by steps:";
+        for (size_t from = 0; from < rows.size(); from += 10) {
+            const size_t to = std::min(rows.size(), from + 10);
+            float sum = 0.0f;
+            for (size_t i = from; i < to; ++i) sum += rows[i].difficulty;
+            err << (from ? "," : "") << " " << from + 1 << "-" << to << " "
+                << Fixed(sum / static_cast<float>(to - from), 1);
+        }
+        err << "\n";
+    }
+    for (size_t i = 2; i < rows.size() && !o.endless; ++i)
         if (rows[i].difficulty < rows[i - 2].difficulty)
             err << "pulpline: note: level " << rows[i].id << " (difficulty " << Fixed(rows[i].difficulty, 1)
                 << ") is easier than level " << rows[i - 2].id << " (" << Fixed(rows[i - 2].difficulty, 1)

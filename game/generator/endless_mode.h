@@ -46,7 +46,7 @@ struct EndlessSettings {
     uint64_t runSeed = 1;    // the run's --seed: the levels' random streams are proven under it
     std::shared_ptr<const std::vector<ThemeData>> themes{};
     int sliceFrames = 6;         // proof frames per game frame
-    float maxProofSeconds = 80;  // a level not won by then is discarded: too long for a player too
+    float maxProofSeconds = 90;  // a level not won by then is discarded: too long for a player too
     int maxTries = 200;           // candidates per step before the last one is offered unproven
     bool measureRope = false;     // the proofs measure the rope's closest approach to a danger
 };

@@ -41,8 +41,9 @@ constexpr std::array<ObstacleType, 6> kHazardOrder = {ObstacleType::Bomb,       
                                                       ObstacleType::Scissors,     ObstacleType::CrabHand,
                                                       ObstacleType::Flamethrower, ObstacleType::SpikeRotator};
 // How often each comes once brought in, and the extra room it is given from fruits (hundredths): the
-// striking claw and the snapping blades catch a rope wound close by far more often than the rest.
-constexpr std::array<int, 6> kHazardWeight = {3, 3, 1, 1, 2, 2};
+// striking claw and the snapping blades catch a rope wound close by far more often than the rest, and
+// a flame's reach closes a lane.
+constexpr std::array<int, 6> kHazardWeight = {3, 3, 1, 1, 1, 2};
 constexpr std::array<int, 6> kHazardExtraGap = {0, 0, 40, 40, 0, 0};
 constexpr std::array<ObstacleType, 3> kProps = {ObstacleType::Normal, ObstacleType::TrashCan,
                                                 ObstacleType::PalmTree};
@@ -365,19 +366,19 @@ class Generator {
 GeneratorShape ShapeForStep(int step) {
     const int s = std::max(1, step);
     GeneratorShape g;
-    // The autopilot, like a player, takes some ten seconds a fruit: six fruits keep a level near a
-    // minute, and seven or eight come only now and then, late.
-    g.fruits = 3 + std::min(3, (s - 1) / 10);
-    g.extraFruitPercent = s >= 81 ? 35 : s >= 41 ? 25 : 0;
+    // The autopilot, like a player, takes some twelve seconds a fruit: five fruits keep a level near a
+    // minute; six, seven or eight come only now and then, late.
+    g.fruits = s >= 25 ? 5 : s >= 10 ? 4 : 3;
+    g.extraFruitPercent = s >= 80 ? 30 : s >= 40 ? 20 : 0;
     g.hazards = std::min(4, (s + 4) / 8);
-    g.extraHazardPercent = s >= 60 ? 25 : 0;
+    g.extraHazardPercent = s >= 50 ? 35 : 0;
     g.movingHazards = s >= 30 ? 2 : s >= 8 ? 1 : 0;
     g.props = s >= 4 ? 1 : 0;
     g.hazardKinds = std::min(6, 1 + (s - 1) / 2);
     g.onRoutePercent = std::min(80, 20 + 3 * s);
     g.routeOffset = std::max(60, 150 - 3 * s);
-    g.hazardGap = std::max(110, 150 - s);
-    g.ropePercent = 100 - std::min(14, s / 3);
+    g.hazardGap = std::max(100, 150 - s);
+    g.ropePercent = 100 - std::min(20, s / 3);
     g.gift = s % 5 == 0;
     return g;
 }
