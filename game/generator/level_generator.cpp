@@ -26,7 +26,8 @@ struct Box {
 };
 
 // Bigger levels get a bigger floor: the shipped boxes, and one more for seven or eight fruits.
-constexpr std::array<Box, 3> kBoxes = {{{-450, 450, -600, 650, 1671, -1101},
+constexpr std::array<Box, 4> kBoxes = {{{-400, 400, -600, 600, 1516, -1039},
+                                        {-450, 450, -600, 650, 1671, -1101},
                                         {-500, 500, -600, 800, 1860, -1140},
                                         {-550, 550, -600, 1000, 2160, -1240}}};
 constexpr int kStartZ = -460, kSpoolZ = -660;
@@ -72,7 +73,9 @@ int Distance(int ax, int az, int bx, int bz) {
 Circle Footprint(Footprint f, int x, int z, int quarterTurns, int scale10) {
     static constexpr int kAheadX[4] = {0, 1, 0, -1}, kAheadZ[4] = {1, 0, -1, 0};
     const int ahead = Cu(f.forward) * scale10 / 10;
-    return {x + kAheadX[quarterTurns & 3] * ahead, z + kAheadZ[quarterTurns & 3] * ahead, Cu(f.radius) * scale10 / 10};
+    // Rounded up, with a hundredth for the offset's rounding: the loader measures the exact circle.
+    return {x + kAheadX[quarterTurns & 3] * ahead, z + kAheadZ[quarterTurns & 3] * ahead,
+            (Cu(f.radius) * scale10 + 9) / 10 + 1};
 }
 
 // Numbers are written from hundredths: 250 -> "2.5", -1200 -> "-12", 5 -> "0.05".
@@ -114,7 +117,7 @@ class Generator {
         while (fruitCount_ < 8 && rng_.Chance(shape_.extraFruitPercent)) ++fruitCount_;
         hazardCount_ = shape_.hazards;
         if (hazardCount_ < 5 && rng_.Chance(shape_.extraHazardPercent)) ++hazardCount_;
-        box_ = kBoxes[fruitCount_ <= 4 ? 0 : fruitCount_ <= 6 ? 1 : 2];
+        box_ = kBoxes[fruitCount_ <= 3 ? 0 : fruitCount_ <= 4 ? 1 : fruitCount_ <= 6 ? 2 : 3];
         PlaceFruits();
         PlaceHazards();
         PlaceProps();
@@ -138,8 +141,10 @@ class Generator {
     void PlaceFruits() {
         // Smaller fruits when there are many, so that they fit with lanes between them; a draw that
         // leaves one out starts again with smaller fruits.
-        int target = fruitCount_ <= 4 ? rng_.Range(100, 115) : fruitCount_ <= 6 ? rng_.Range(92, 105)
-                                                                               : rng_.Range(82, 92);
+        int target = fruitCount_ <= 3   ? rng_.Range(95, 108)
+                     : fruitCount_ <= 4 ? rng_.Range(100, 115)
+                     : fruitCount_ <= 6 ? rng_.Range(92, 105)
+                                        : rng_.Range(82, 92);
         for (int round = 0; round < 12; ++round, target -= 4) {
             fruits_.clear();
             for (int k = 0; k < fruitCount_; ++k) PlaceFruit(target, shape_.gift && k == 0);
@@ -157,7 +162,7 @@ class Generator {
             }
             const int radius = Cu(FruitFootprint(type).radius);
             const int scale10 = std::clamp((target * 10 + radius / 2) / radius, 12, 20);
-            const int r = radius * scale10 / 10;
+            const int r = (radius * scale10 + 9) / 10 + 1;
             Circle c{rng_.Range(box_.xMin, box_.xMax) / 10 * 10, rng_.Range(box_.zMin, box_.zMax) / 10 * 10, r};
             if (!InsideForFruit(c) || !Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom)) continue;
             bool ok = true;
@@ -366,19 +371,20 @@ class Generator {
 GeneratorShape ShapeForStep(int step) {
     const int s = std::max(1, step);
     GeneratorShape g;
-    // The autopilot, like a player, takes some twelve seconds a fruit: five fruits keep a level near a
-    // minute; six, seven or eight come only now and then, late.
-    g.fruits = s >= 25 ? 5 : s >= 10 ? 4 : 3;
-    g.extraFruitPercent = s >= 80 ? 30 : s >= 40 ? 20 : 0;
-    g.hazards = std::min(4, (s + 4) / 8);
-    g.extraHazardPercent = s >= 50 ? 35 : 0;
-    g.movingHazards = s >= 30 ? 2 : s >= 8 ? 1 : 0;
-    g.props = s >= 4 ? 1 : 0;
-    g.hazardKinds = std::min(6, 1 + (s - 1) / 2);
-    g.onRoutePercent = std::min(80, 20 + 3 * s);
-    g.routeOffset = std::max(60, 150 - 3 * s);
-    g.hazardGap = std::max(100, 150 - s);
-    g.ropePercent = 100 - std::min(20, s / 3);
+    // The ramp spans a hundred steps; past them it holds. The autopilot, like a player, takes some
+    // twelve seconds a fruit: five fruits keep a level near a minute; six, seven or eight come only
+    // now and then, late.
+    g.fruits = s >= 50 ? 5 : s >= 20 ? 4 : 3;
+    g.extraFruitPercent = s >= 100 ? 30 : s >= 70 ? 20 : 0;
+    g.hazards = std::min(4, (s + 8) / 12);
+    g.extraHazardPercent = s >= 80 ? 35 : 0;
+    g.movingHazards = s >= 50 ? 2 : s >= 12 ? 1 : 0;
+    g.props = s >= 6 ? 1 : 0;
+    g.hazardKinds = std::min(6, 1 + (s - 1) / 3);
+    g.onRoutePercent = std::min(80, 20 + s);
+    g.routeOffset = std::max(60, 150 - s);
+    g.hazardGap = std::max(100, 150 - s / 2);
+    g.ropePercent = 100 - std::min(20, s / 5);
     g.gift = s % 5 == 0;
     return g;
 }

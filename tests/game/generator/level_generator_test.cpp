@@ -32,8 +32,8 @@ TEST(LevelGeneratorTest, SameSeedAndStepGiveTheSameFileByteForByte) {
         }
     // Pinned: a change of compiler, standard library or platform must not change a shared level. A
     // deliberate change of the generator changes these on purpose.
-    EXPECT_EQ(Fnv1a(GenerateLevel(1, 1, 30)), 0ull);
-    EXPECT_EQ(Fnv1a(GenerateLevel(12345, 37, 66)), 0ull);
+    EXPECT_EQ(Fnv1a(GenerateLevel(1, 1, 30)), 3330553660510842406ull);
+    EXPECT_EQ(Fnv1a(GenerateLevel(12345, 37, 66)), 9294338332731443605ull);
 }
 
 TEST(LevelGeneratorTest, EveryLevelPassesTheLoaderAndIsFair) {
