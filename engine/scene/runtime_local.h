@@ -5,6 +5,7 @@
 // loads the one of the runtime coming in (a default value the first time).
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ class RuntimeLocal final : public RuntimeLocalSlot {
     void Switch(const Runtime* from, const Runtime* to) override {
         parked_.emplace_back(from, std::move(value_));
         value_ = initial_;
-        for (size_t i = 0; i < parked_.size(); ++i)
+        for (std::size_t i = 0; i < parked_.size(); ++i)
             if (parked_[i].first == to) {
                 value_ = std::move(parked_[i].second);
                 parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -52,7 +53,7 @@ class RuntimeLocal final : public RuntimeLocalSlot {
             }
     }
     void Drop(const Runtime* runtime) override {
-        for (size_t i = parked_.size(); i-- > 0;)
+        for (std::size_t i = parked_.size(); i-- > 0;)
             if (parked_[i].first == runtime) parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 

@@ -61,7 +61,7 @@ void EndlessMode::Playing(int id, uint32_t seed) {
             if (level.step) current_ = std::move(level);
         }
         nextStep = step + 1;
-        from = (seed + 1) & kEndlessSeedMask;
+        from = NextEndlessSeed(seed);
     } else {
         current_.reset();
     }
@@ -93,7 +93,7 @@ void EndlessMode::StartCandidate() {
     EndlessLevel level{target_, candidate_, {}, std::nullopt, {}};
     if (!Make(target_, candidate_, level.data)) {
         ++discarded_;
-        candidate_ = (candidate_ + 1) & kEndlessSeedMask;
+        candidate_ = NextEndlessSeed(candidate_);
         return;
     }
     prover_ = std::make_unique<LevelProver>(level.data, settings_.themes, settings_.runSeed,
@@ -128,7 +128,7 @@ void EndlessMode::Step(long long frames) {
                   std::to_string(trying_->data.fruits.size()) + " fruits, " +
                   std::to_string(trying_->data.obstacles.size()) + " obstacles" + Kinds(trying_->data));
         ++discarded_;
-        candidate_ = (candidate_ + 1) & kEndlessSeedMask;
+        candidate_ = NextEndlessSeed(candidate_);
     }
     trying_.reset();
     prover_.reset();

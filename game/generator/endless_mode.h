@@ -7,7 +7,8 @@
 // Ids: step 1 is the level id just past the set (`firstId`), step n is firstId + n - 1, so the saved
 // level id holds the step and each step is a level of its own to the progression and the autopilot.
 // The seed of the level being played is saved beside it (TextResources::KEY_ENDLESS_SEED); a saved
-// endless level was proven before it was saved. Step n + 1 tries the seeds after step n's.
+// endless level was proven before it was saved. Step n + 1 tries the seeds that follow step n's
+// (NextEndlessSeed), as a discarded level's step does.
 //
 // A service of the game's runtime: it outlives the scene reloads between levels.
 #pragma once
@@ -53,6 +54,18 @@ struct EndlessSettings {
 
 // Seeds stay below 2^31: they are saved as preference integers.
 inline constexpr uint32_t kEndlessSeedMask = 0x7fffffffu;
+
+// The seed tried after `seed`: a fixed scramble of the 31-bit seeds (one to one), so that chains
+// started from neighbouring seeds do not run into each other and share their levels from there on.
+constexpr uint32_t NextEndlessSeed(uint32_t seed) {
+    uint32_t x = (seed + 0x9e3779b9u) & kEndlessSeedMask;
+    x ^= x >> 16;
+    x = (x * 0x45d9f3bu) & kEndlessSeedMask;
+    x ^= x >> 15;
+    x = (x * 0x2c1b3c6du) & kEndlessSeedMask;
+    x ^= x >> 16;
+    return x;
+}
 
 class EndlessMode : public Service {
   public:

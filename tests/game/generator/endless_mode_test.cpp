@@ -70,12 +70,13 @@ TEST(EndlessModeTest, FollowsTheSetWithProvenLevelsAndGoesOnAfterARelaunch) {
     EXPECT_EQ(endless->waits(), 0) << "a win had to wait for its next level's proof";
     EXPECT_LE(longestSlice, endless->settings().sliceFrames);
 
-    // Saved: endless step 2 and its seed, from the seeds after step 1's.
-    const int step1Seed = static_cast<int>(endless->Current()->seed);
+    // Saved: endless step 2 and its seed, one of those that follow step 1's.
+    const auto step1Seed = endless->Current()->seed;
     EXPECT_EQ(game.prefs().GetInt(TextResources::KEY_GAME_LEVEL_ID, 0), 2);
     const int step2Seed = game.prefs().GetInt(TextResources::KEY_ENDLESS_SEED, -1);
-    EXPECT_GT(step2Seed, step1Seed);
-    EXPECT_GE(step1Seed, 5);
+    bool follows = false;
+    for (uint32_t s = step1Seed, k = 0; k < 50 && !follows; ++k) follows = static_cast<int>(s = NextEndlessSeed(s)) == step2Seed;
+    EXPECT_TRUE(follows) << step1Seed << " then " << step2Seed;
 
     game.Relaunch();
     pilot = Autopilot();
