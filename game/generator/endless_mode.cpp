@@ -96,6 +96,7 @@ void EndlessMode::StartCandidate() {
         candidate_ = NextEndlessSeed(candidate_);
         return;
     }
+    Log::Info("endless step " + std::to_string(target_) + ": proving seed " + std::to_string(candidate_));
     prover_ = std::make_unique<LevelProver>(level.data, settings_.themes, settings_.runSeed,
                                             settings_.maxProofSeconds, settings_.measureRope);
     trying_ = std::move(level);

@@ -220,7 +220,7 @@ class Generator {
             int total = 0;
             for (int i = 0; i < shape_.hazardKinds; ++i) total += kHazardWeight[static_cast<size_t>(i)];
             size_t kind = 0;
-            for (int pick = rng_.Below(total); pick >= kHazardWeight[kind]; pick -= kHazardWeight[kind]) ++kind;
+            for (int pick = rng_.Below(total); pick >= kHazardWeight[kind]; ++kind) pick -= kHazardWeight[kind];
             const ObstacleType type = kHazardOrder[kind];
             const int gap = shape_.hazardGap + kHazardExtraGap[kind];
             const bool walks = moving > 0 && (type == ObstacleType::Bomb || type == ObstacleType::Cutter);

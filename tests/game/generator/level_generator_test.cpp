@@ -33,10 +33,11 @@ TEST(LevelGeneratorTest, SameSeedAndStepGiveTheSameFileByteForByte) {
     // Pinned: a change of compiler, standard library or platform must not change a shared level. A
     // deliberate change of the generator changes these on purpose.
     EXPECT_EQ(Fnv1a(GenerateLevel(1, 1, 30)), 3330553660510842406ull);
-    EXPECT_EQ(Fnv1a(GenerateLevel(12345, 37, 66)), 9294338332731443605ull);
+    EXPECT_EQ(Fnv1a(GenerateLevel(12345, 37, 66)), 1224086336957013995ull);
 }
 
 TEST(LevelGeneratorTest, EveryLevelPassesTheLoaderAndIsFair) {
+    std::vector<int> kinds(kObstacleTypeCount, 0);
     for (int step = 1; step <= 120; step += 1)
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             const std::string text = GenerateLevel(seed, step, 30 + step - 1);
@@ -51,6 +52,7 @@ TEST(LevelGeneratorTest, EveryLevelPassesTheLoaderAndIsFair) {
             EXPECT_LE(level.fruits.size(), 8u) << where;
             int hazards = 0;
             for (const ObstaclePlacementData& o : level.obstacles) {
+                ++kinds[static_cast<size_t>(o.type)];
                 if (!IsHazard(o.type)) continue;
                 ++hazards;
                 // A character's width and a margin from every fruit, all along a moving one's way.
@@ -75,6 +77,9 @@ TEST(LevelGeneratorTest, EveryLevelPassesTheLoaderAndIsFair) {
             }
             EXPECT_EQ(level.gift, step % 5 == 0) << where;
         }
+    // Every kind comes up, props and the six hazards alike.
+    for (int k = 0; k < kObstacleTypeCount; ++k)
+        EXPECT_GT(kinds[static_cast<size_t>(k)], 0) << ToString(static_cast<ObstacleType>(k));
 }
 
 TEST(LevelGeneratorTest, StepsAskForMoreAsTheyRise) {
