@@ -207,8 +207,9 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         const int offered = static_cast<int>(rows.size());
         err << "pulpline: " << offered << " generated levels offered, " << tally.discarded << " of "
             << tally.tried << " tried discarded ("
-            << Fixed(tally.tried ? 100.0f * static_cast<float>(tally.discarded) / static_cast<float>(tally.tried)
-                                 : 0.0f,
+            << Fixed(tally.tried
+                         ? 100.0f * static_cast<float>(tally.discarded) / static_cast<float>(tally.tried)
+                         : 0.0f,
                      1)
             << " %)\n";
     }

@@ -214,7 +214,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     // A recording names the level it starts on by its id in the set.
     if ((!o.replayFile.empty() || !o.recordFile.empty()) && o.endless) {
-        error = "--endless starts on a generated level, which a recording cannot name: not with --record or --replay";
+        error =
+            "--endless starts on a generated level, which a recording cannot name: not with --record or "
+            "--replay";
         return false;
     }
     if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||

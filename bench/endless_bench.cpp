@@ -84,14 +84,17 @@ void BM_EndlessPlay(benchmark::State& state) {
         for (long long f = 0; f < 60LL * 300 * levels && won < levels; ++f) {
             const auto t0 = std::chrono::steady_clock::now();
             rt.Frame(1.0f / 60.0f);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            won = static_cast<int>(std::count_if(history.records().begin(), history.records().end(),
-                                                 [](const LevelRecord& r) { return r.won == std::optional<bool>(true); }));
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            won = static_cast<int>(
+                std::count_if(history.records().begin(), history.records().end(),
+                              [](const LevelRecord& r) { return r.won == std::optional<bool>(true); }));
         }
         int firstTry = 0;
         std::map<int, bool> seen;  // level id -> its first try was a win
         for (const LevelRecord& r : history.records())
-            if (seen.emplace(r.id, r.won == std::optional<bool>(true)).second && r.won == std::optional<bool>(true))
+            if (seen.emplace(r.id, r.won == std::optional<bool>(true)).second &&
+                r.won == std::optional<bool>(true))
                 ++firstTry;
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
@@ -106,7 +109,8 @@ void BM_EndlessPlay(benchmark::State& state) {
         state.counters["mean_ms"] = ms.empty() ? 0 : sum / static_cast<double>(ms.size());
         state.counters["p99_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
         state.counters["max_ms"] = sorted.empty() ? 0 : sorted.back();
-        state.counters["over_4ms"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 4.0; }));
+        state.counters["over_4ms"] =
+            static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 4.0; }));
         state.counters["over_16ms"] =
             static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
         rt.Quit();

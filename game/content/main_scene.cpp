@@ -2,12 +2,12 @@
 
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/text_label.h"
 #include "game/content/effects_pool_builder.h"

@@ -65,7 +65,8 @@ void BuildTitle(const std::vector<LevelData>& levels, const std::vector<ThemeDat
     const int id = Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
     const int count = static_cast<int>(levels.size());
     Label("TitleLevel", canvasObject,
-          count > 0 && id >= count ? "Endless " + std::to_string(id - count + 1) : "Level " + std::to_string(number),
+          count > 0 && id >= count ? "Endless " + std::to_string(id - count + 1)
+                                   : "Level " + std::to_string(number),
           90.0f, Color::white(), 0.5f);
 }
 

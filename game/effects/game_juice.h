@@ -13,7 +13,6 @@
 
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
-#include "engine/scene/runtime_local.h"
 #include "engine/object/ref.h"
 #include "engine/scene/runtime_local.h"
 

@@ -3,8 +3,8 @@
 #include "engine/log/log.h"
 #include "engine/object/game_object.h"
 #include "engine/prefs/prefs.h"
-#include "game/core/text_resources.h"
 #include "game/content/level_templates.h"
+#include "game/core/text_resources.h"
 #include "game/generator/level_generator.h"
 #include "game/generator/level_prover.h"
 
@@ -15,7 +15,8 @@ namespace {
 std::string Kinds(const LevelData& level) {
     std::string s;
     for (const ObstaclePlacementData& o : level.obstacles)
-        s += (s.empty() ? " (" : ", ") + std::string(o.route.empty() ? "" : "moving ") + std::string(ToString(o.type));
+        s += (s.empty() ? " (" : ", ") + std::string(o.route.empty() ? "" : "moving ") +
+             std::string(ToString(o.type));
     return s.empty() ? s : s + ")";
 }
 }  // namespace
@@ -38,7 +39,8 @@ void EndlessMode::Configure(EndlessSettings settings) {
 bool EndlessMode::Make(int step, uint32_t seed, LevelData& out) const {
     const std::string text = GenerateLevel(seed, step, IdOf(step));
     std::vector<std::string> errors;
-    if (ParseLevel(text, "endless step " + std::to_string(step) + " seed " + std::to_string(seed), out, errors))
+    if (ParseLevel(text, "endless step " + std::to_string(step) + " seed " + std::to_string(seed), out,
+                   errors))
         return true;
     for (const std::string& e : errors) Log::Error(e);
     return false;
@@ -79,7 +81,8 @@ void EndlessMode::Playing(int id, uint32_t seed) {
 GameObject* EndlessMode::CurrentTemplate() {
     if (!current_) return nullptr;
     if (!template_ || templateStep_ != current_->step || templateSeed_ != current_->seed) {
-        const ThemeData* theme = settings_.themes ? FindTheme(*settings_.themes, current_->data.theme) : nullptr;
+        const ThemeData* theme =
+            settings_.themes ? FindTheme(*settings_.themes, current_->data.theme) : nullptr;
         template_ = BuildLevelTemplate(current_->data, theme);
         templateStep_ = current_->step;
         templateSeed_ = current_->seed;
@@ -118,15 +121,15 @@ void EndlessMode::Step(long long frames) {
     if (prover_->won() || triesThisStep_ >= settings_.maxTries) {
         if (!prover_->won())
             Log::Warning("endless step " + std::to_string(target_) + ": no level won in " +
-                         std::to_string(triesThisStep_) + " tries; offering seed " + std::to_string(candidate_) +
-                         " unproven");
+                         std::to_string(triesThisStep_) + " tries; offering seed " +
+                         std::to_string(candidate_) + " unproven");
         next_ = std::move(trying_);
     } else {
         const std::optional<LevelRecord>& r = trying_->record;
         Log::Info("endless step " + std::to_string(target_) + ": seed " + std::to_string(candidate_) +
                   " discarded, " + (r && r->won ? "lost" : "not won") + " after " +
-                  std::to_string(prover_->frames() / 60) + " s, " + std::to_string(r ? r->squeezed : 0) + "/" +
-                  std::to_string(trying_->data.fruits.size()) + " fruits, " +
+                  std::to_string(prover_->frames() / 60) + " s, " + std::to_string(r ? r->squeezed : 0) +
+                  "/" + std::to_string(trying_->data.fruits.size()) + " fruits, " +
                   std::to_string(trying_->data.obstacles.size()) + " obstacles" + Kinds(trying_->data));
         ++discarded_;
         candidate_ = NextEndlessSeed(candidate_);

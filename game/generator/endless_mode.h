@@ -48,8 +48,8 @@ struct EndlessSettings {
     std::shared_ptr<const std::vector<ThemeData>> themes{};
     int sliceFrames = 6;         // proof frames per game frame
     float maxProofSeconds = 90;  // a level not won by then is discarded: too long for a player too
-    int maxTries = 200;           // candidates per step before the last one is offered unproven
-    bool measureRope = false;     // the proofs measure the rope's closest approach to a danger
+    int maxTries = 200;          // candidates per step before the last one is offered unproven
+    bool measureRope = false;    // the proofs measure the rope's closest approach to a danger
 };
 
 // Seeds stay below 2^31: they are saved as preference integers.

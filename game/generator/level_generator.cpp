@@ -163,8 +163,10 @@ class Generator {
             const int radius = Cu(FruitFootprint(type).radius);
             const int scale10 = std::clamp((target * 10 + radius / 2) / radius, 12, 20);
             const int r = (radius * scale10 + 9) / 10 + 1;
-            Circle c{rng_.Range(box_.xMin, box_.xMax) / 10 * 10, rng_.Range(box_.zMin, box_.zMax) / 10 * 10, r};
-            if (!InsideForFruit(c) || !Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom)) continue;
+            Circle c{rng_.Range(box_.xMin, box_.xMax) / 10 * 10, rng_.Range(box_.zMin, box_.zMax) / 10 * 10,
+                     r};
+            if (!InsideForFruit(c) || !Clear(c, Start(), kStartRoom) || !Clear(c, Spool(), kStartRoom))
+                continue;
             bool ok = true;
             for (const FruitPick& f : fruits_) ok = ok && Clear(c, f.at, kFruitGap);
             if (!ok) continue;
@@ -220,7 +222,8 @@ class Generator {
             int total = 0;
             for (int i = 0; i < shape_.hazardKinds; ++i) total += kHazardWeight[static_cast<size_t>(i)];
             size_t kind = 0;
-            for (int pick = rng_.Below(total); pick >= kHazardWeight[kind]; ++kind) pick -= kHazardWeight[kind];
+            for (int pick = rng_.Below(total); pick >= kHazardWeight[kind]; ++kind)
+                pick -= kHazardWeight[kind];
             const ObstacleType type = kHazardOrder[kind];
             const int gap = shape_.hazardGap + kHazardExtraGap[kind];
             const bool walks = moving > 0 && (type == ObstacleType::Bomb || type == ObstacleType::Cutter);
@@ -248,15 +251,19 @@ class Generator {
                     o.toZ = (acrossX ? o.z : o.z + len) / 10 * 10;
                     o.speed10 = rng_.Range(10, 14);
                     o.moving = true;
-                    if (!InsideBox(o.toX, o.toZ) || !LegFree(type, o, reaches ? quarterTurns : 0, gap)) continue;
-                } else if (!Free(Footprint(ObstacleFootprint(type), o.x, o.z, reaches ? quarterTurns : 0, o.scale10),
+                    if (!InsideBox(o.toX, o.toZ) || !LegFree(type, o, reaches ? quarterTurns : 0, gap))
+                        continue;
+                } else if (!Free(Footprint(ObstacleFootprint(type), o.x, o.z, reaches ? quarterTurns : 0,
+                                           o.scale10),
                                  gap)) {
                     continue;
                 }
                 if (walks) --moving;
-                const Circle at = Footprint(ObstacleFootprint(type), o.x, o.z, reaches ? quarterTurns : 0, o.scale10);
+                const Circle at =
+                    Footprint(ObstacleFootprint(type), o.x, o.z, reaches ? quarterTurns : 0, o.scale10);
                 placed_.push_back(at);
-                if (o.moving) placed_.push_back(Footprint(ObstacleFootprint(type), o.toX, o.toZ, 0, o.scale10));
+                if (o.moving)
+                    placed_.push_back(Footprint(ObstacleFootprint(type), o.toX, o.toZ, 0, o.scale10));
                 obstacles_.push_back(o);
                 break;
             }
@@ -336,8 +343,8 @@ class Generator {
         for (size_t i = 0; i < fruits_.size(); ++i) {
             const FruitPick& f = fruits_[i];
             s += i ? ",\n" : "\n";
-            s += "    {\"type\": \"" + std::string(ToString(f.type)) + "\", \"position\": " + Vec(f.at.x, f.at.z) +
-                 ", \"scale\": " + Num(f.scale10 * 10) + "}";
+            s += "    {\"type\": \"" + std::string(ToString(f.type)) +
+                 "\", \"position\": " + Vec(f.at.x, f.at.z) + ", \"scale\": " + Num(f.scale10 * 10) + "}";
         }
         s += "\n  ],\n";
         s += "  \"obstacles\": [";
@@ -347,7 +354,8 @@ class Generator {
             s += "    {\"type\": \"" + std::string(ToString(o.type)) + "\", \"position\": " + Vec(o.x, o.z) +
                  ", \"rotation\": [0, " + std::to_string(o.yaw) + ", 0], \"scale\": " + Num(o.scale10 * 10);
             if (o.moving)
-                s += ", \"route\": {\"points\": [" + Vec(o.toX, o.toZ) + "], \"speed\": " + Num(o.speed10 * 10) + "}";
+                s += ", \"route\": {\"points\": [" + Vec(o.toX, o.toZ) +
+                     "], \"speed\": " + Num(o.speed10 * 10) + "}";
             s += "}";
         }
         s += obstacles_.empty() ? "]\n" : "\n  ]\n";

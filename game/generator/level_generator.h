@@ -22,14 +22,14 @@ struct GeneratorShape {
     int extraFruitPercent = 0;   // the chance of one more, and then of another (at most 8)
     int hazards = 0;             // at least
     int extraHazardPercent = 0;  // the chance of one more (at most 5)
-    int movingHazards = 0;    // of those, how many walk a route
-    int props = 0;            // at most this many props (posts, trees, cans)
-    int hazardKinds = 1;      // the first this many kinds of the introduction order
-    int onRoutePercent = 0;   // how often a hazard stands on the way between two fruits
-    int routeOffset = 150;    // how far off that way it may stand, hundredths of a unit
-    int hazardGap = 150;      // free floor between a hazard's footprint and a fruit's, hundredths
-    int ropePercent = 100;    // the rope's cap against a tidy walk round every fruit
-    bool gift = false;        // one fruit is the gift box
+    int movingHazards = 0;       // of those, how many walk a route
+    int props = 0;               // at most this many props (posts, trees, cans)
+    int hazardKinds = 1;         // the first this many kinds of the introduction order
+    int onRoutePercent = 0;      // how often a hazard stands on the way between two fruits
+    int routeOffset = 150;       // how far off that way it may stand, hundredths of a unit
+    int hazardGap = 150;         // free floor between a hazard's footprint and a fruit's, hundredths
+    int ropePercent = 100;       // the rope's cap against a tidy walk round every fruit
+    bool gift = false;           // one fruit is the gift box
 };
 
 GeneratorShape ShapeForStep(int step);

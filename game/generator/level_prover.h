@@ -19,8 +19,8 @@ namespace pulpline {
 class LevelProver {
   public:
     // `runSeed` seeds the level's random streams as a run of that seed would (LevelHistory::LevelSeed).
-    LevelProver(const LevelData& level, std::shared_ptr<const std::vector<ThemeData>> themes, uint64_t runSeed,
-                float maxSeconds, bool measureRope = false);
+    LevelProver(const LevelData& level, std::shared_ptr<const std::vector<ThemeData>> themes,
+                uint64_t runSeed, float maxSeconds, bool measureRope = false);
     ~LevelProver();
     LevelProver(const LevelProver&) = delete;
     LevelProver& operator=(const LevelProver&) = delete;

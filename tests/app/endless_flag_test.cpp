@@ -24,7 +24,8 @@ TEST(EndlessFlagTest, TakesASeedAndRefusesWhatCannotGoWithIt) {
     std::string error;
     ASSERT_TRUE(ParseOptions({"--endless", "2147483647"}, o, error)) << error;
     EXPECT_EQ(o.endless, std::optional<uint32_t>(2147483647u));
-    ASSERT_TRUE(ParseOptions({"--check-levels", "--endless", "5", "--seed", "3"}, o = Options{}, error)) << error;
+    ASSERT_TRUE(ParseOptions({"--check-levels", "--endless", "5", "--seed", "3"}, o = Options{}, error))
+        << error;
     EXPECT_TRUE(o.checkLevels);
     EXPECT_EQ(o.endless, std::optional<uint32_t>(5u));
     const std::vector<std::vector<std::string>> bad = {{"--endless"},
@@ -45,9 +46,8 @@ TEST(EndlessFlagTest, AHeadlessRunStartsOnStepOneAndSavesIt) {
     fs::remove_all(dir);
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--headless", "--endless", "4", "--seconds", "5", "--report", "--data-dir",
-                              dir.string()},
-                             o, error))
+    ASSERT_TRUE(ParseOptions(
+        {"--headless", "--endless", "4", "--seconds", "5", "--report", "--data-dir", dir.string()}, o, error))
         << error;
     std::ostringstream out;
     ASSERT_EQ(RunGame(o, out), 0);

@@ -75,7 +75,8 @@ TEST(EndlessModeTest, FollowsTheSetWithProvenLevelsAndGoesOnAfterARelaunch) {
     EXPECT_EQ(game.prefs().GetInt(TextResources::KEY_GAME_LEVEL_ID, 0), 2);
     const int step2Seed = game.prefs().GetInt(TextResources::KEY_ENDLESS_SEED, -1);
     bool follows = false;
-    for (uint32_t s = step1Seed, k = 0; k < 50 && !follows; ++k) follows = static_cast<int>(s = NextEndlessSeed(s)) == step2Seed;
+    for (uint32_t s = step1Seed, k = 0; k < 50 && !follows; ++k)
+        follows = static_cast<int>(s = NextEndlessSeed(s)) == step2Seed;
     EXPECT_TRUE(follows) << step1Seed << " then " << step2Seed;
 
     game.Relaunch();
