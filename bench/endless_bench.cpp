@@ -62,7 +62,7 @@ void BM_EndlessProof(benchmark::State& state) {
     state.counters["proof_frames"] =
         benchmark::Counter(static_cast<double>(endless.proofFrames()), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EndlessProof)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndlessProof)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_EndlessPlay(benchmark::State& state) {
     const int levels = static_cast<int>(state.range(0));
