@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/random/random.h"
 #include "engine/ui/text_label.h"
 #include "game/autopilot/autopilot.h"
 #include "game/core/text_resources.h"
@@ -17,8 +18,8 @@
 namespace pulpline::test {
 namespace {
 
-std::string FirstShippedLevel() {
-    std::ifstream in(std::filesystem::path(PULPLINE_ASSET_DIR) / "levels" / "001.json");
+std::string ShippedLevel(const char* file) {
+    std::ifstream in(std::filesystem::path(PULPLINE_ASSET_DIR) / "levels" / file);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -51,7 +52,7 @@ std::string LevelLabel() {
 }
 
 TEST(EndlessModeTest, FollowsTheSetWithProvenLevelsAndGoesOnAfterARelaunch) {
-    GameHarness game({{"000.json", FirstShippedLevel()}});
+    GameHarness game({{"000.json", ShippedLevel("001.json")}});
     Autopilot pilot;
     game.rt().SetInputSource(&pilot);
     EndlessMode* endless = &Configure(game.rt());
@@ -97,8 +98,47 @@ TEST(EndlessModeTest, FollowsTheSetWithProvenLevelsAndGoesOnAfterARelaunch) {
     EXPECT_EQ(endless->waits(), 0);
 }
 
+// The proof runs in the game's frames but touches nothing of the game: the set's level plays the same,
+// frame for frame, with the next level being proven meanwhile and without. The crab's strikes come at
+// random, so the game's random stream must go on as if nothing else drew from it.
+TEST(EndlessModeTest, TheProofInTheBackgroundChangesNothingOfThePlay) {
+    // Where the character stands and what the game's stream would draw next, after every frame.
+    struct Frame {
+        Vector3 at;
+        uint32_t next = 0;
+    };
+    auto play = [](bool endless, std::vector<Frame>& path) {
+        nlohmann::json crab = nlohmann::json::parse(ShippedLevel("009.json"));
+        crab["id"] = 0;
+        GameHarness game({{"000.json", crab.dump()}}, endless ? "proof_on" : "proof_off");
+        Autopilot pilot;
+        game.rt().SetInputSource(&pilot);
+        if (endless) Configure(game.rt());
+        game.afterFrame = [&] {
+            Rng stream = Random::generator();
+            path.push_back({game.playerPosition(), stream.NextU32()});
+        };
+        game.RunUntil([&] { return Won(game) == 1; }, 60 * 60);
+        EXPECT_EQ(Won(game), 1);
+        if (endless) {
+            EXPECT_GT(game.rt().Service<EndlessMode>().proofFrames(), 600);
+        }
+        return game.history().empty() ? LevelRecord{} : game.history().front();
+    };
+    std::vector<Frame> with, without;
+    const LevelRecord a = play(true, with), b = play(false, without);
+    EXPECT_EQ(a.seconds, b.seconds);
+    EXPECT_EQ(a.ropeLength, b.ropeLength);
+    ASSERT_EQ(with.size(), without.size());
+    for (size_t i = 0; i < with.size(); ++i) {
+        ASSERT_EQ(with[i].at.x, without[i].at.x) << "frame " << i;
+        ASSERT_EQ(with[i].at.z, without[i].at.z) << "frame " << i;
+        ASSERT_EQ(with[i].next, without[i].next) << "frame " << i;
+    }
+}
+
 TEST(EndlessModeTest, ALevelOfTheSetShowsItsNumberAndNoSeed) {
-    GameHarness game({{"000.json", FirstShippedLevel()}});
+    GameHarness game({{"000.json", ShippedLevel("001.json")}});
     Configure(game.rt());
     ASSERT_TRUE(game.WaitForPlay());
     EXPECT_EQ(LevelLabel(), "Level 1");
