@@ -116,9 +116,10 @@ class ObjectOfIntegers {
             problem_ = "is not a JSON object";
         } else {
             // The key as JSON text, cut short: it came from the file and may be long or hold controls.
+            // JSON leaves DEL and the C1 controls as they are, so the text is escaped once more.
             const std::string shown = key_.size() > 40 ? key_.substr(0, 40) + "..." : key_;
             problem_ = "has a non-integer value under " +
-                       json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
+                       Escaped(json(shown).dump(-1, ' ', false, json::error_handler_t::replace));
         }
         return false;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "game/core/data_file_limits.h"
 #include "game/core/fruit_type.h"
 #include "game/core/obstacle_type.h"
 
