@@ -195,6 +195,10 @@ constexpr FlagRow kFlags[] = {
     {"--endless", "", F::Required, "N", S::Optional, S::Optional, false, Endless},
     {"--verbose", "", F::None, "", S::Optional, S::Optional, false, Switch<&Options::verbose>},
     {"--help", "-h", F::None, "", S::Optional, S::No, false, Switch<&Options::help>},
+    {"--edit", "", F::Required, "FILE.json", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a level file", o.editFile, e);
+     }},
     // The folder is optional: the next word, unless it is another flag.
     {"--check-levels", "", F::Optional, "DIR", S::No, S::Required, false,
      [](Options& o, std::string_view, const std::string& v, std::string&) {
@@ -234,6 +238,14 @@ bool CheckCombinations(const Options& o, std::string& error) {
         error =
             "--endless starts on a generated level, which a recording cannot name: not with --record or "
             "--replay";
+        return false;
+    }
+    // The editor plays the one level it edits, from nothing saved.
+    if (!o.editFile.empty() && (o.autoplay || o.checkLevels || !o.recordFile.empty() ||
+                                !o.replayFile.empty() || !o.levelsDir.empty() || o.endless)) {
+        error =
+            "--edit edits one level file (not with --autoplay, --check-levels, --record, --replay, "
+            "--levels or --endless)";
         return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace pulpline {
 class Prefs;
@@ -36,6 +37,13 @@ inline constexpr const char* kCanvas = "#canvas";
 
 // The canvas's CSS size times devicePixelRatio, in whole pixels (at least 1 x 1).
 void CanvasTargetSize(int& width, int& height);
+
+// The page's query string ("?edit=3"), as the address bar has it.
+std::string PageQuery();
+// Stores the data folder in IndexedDB now (a file the editor saved).
+void StoreFiles();
+// Offers `text` to the person as a file download named `name`.
+void OfferDownload(const std::string& name, const std::string& text);
 
 // What the page tells the runner, as it happens (between frames).
 struct PageEvents {

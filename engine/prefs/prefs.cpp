@@ -328,8 +328,8 @@ fs::path WriteTarget(const fs::path& file) {
     return p;
 }
 
-// Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
-// syncs the folder so the new name is on disk too. On failure `file` is as it was.
+}  // namespace
+
 bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
     std::string temp = Sibling(file, ".tmp-XXXXXX").string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -376,6 +376,8 @@ bool WriteAtomically(const fs::path& file, const std::string& text, std::string&
     }
     return ok;
 }
+
+namespace {
 
 std::string Serialize(const Values& values) {
     nlohmann::json doc = nlohmann::json::object();

@@ -40,6 +40,7 @@ void BuildMainScene(GameContent& content) {
     BuildElementPools();
     BuildFruitExplosions();
     BuildLevels(content);
+    if (content.extras) content.extras();
 }
 
 void BuildCameraAndLight() {
@@ -100,6 +101,7 @@ void BuildLevels(GameContent& content) {
     GameObject* levelsObject = GameObject::Create("LevelsManager");
     levelsObject->SetActive(false);
     auto* levels = levelsObject->AddComponent<LevelsManager>();
+    levels->overrideCurrentLevel = content.playLevelId;
     if (content.levels) {
         const auto& templates = content.levels->templates();
         const auto& data = content.levels->levels();
@@ -132,6 +134,9 @@ void BuildLevels(GameContent& content) {
         levels->seedTMP = menus->seedTMP;
     }
     levelsObject->SetActive(true);
+
+    if (content.reload)
+        GameObject::Create("LevelHotReload")->AddComponent<LevelHotReload>()->reload = content.reload;
 }
 
 }  // namespace pulpline

@@ -664,6 +664,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
         LevelData level;
         level.file = label;
         if (ReadDataFile(file, label, text, errors)) ParseLevel(text, label, level, errors);
+        level.source = file;
         idsKnown = idsKnown && level.id >= 0;
         levels.push_back(std::move(level));
     }

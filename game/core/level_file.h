@@ -87,8 +87,9 @@ struct TutorialData {
 };
 
 struct LevelData {
-    std::string file;  // the label problems were reported under (the file's path)
-    int id = -1;       // -1 until read
+    std::string file;              // the label problems were reported under (the file's path)
+    std::filesystem::path source;  // the file it was read from by LoadLevelSet; empty otherwise
+    int id = -1;                   // -1 until read
     std::string name;
     bool gift = false;
     int giftId = -1;

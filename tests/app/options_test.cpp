@@ -135,6 +135,7 @@ TEST(OptionsTest, TheUsageTextListsBothFormsWrappedToTheTerminal) {
         "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
         "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
         "                [--record FILE | --replay FILE] [--endless N] [--verbose] [--help]\n"
+        "                [--edit FILE.json]\n"
         "       pulpline --check-levels [DIR] [--seed N] [--endless N] [--verbose]");
 }
 
