@@ -11,6 +11,7 @@
 #include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
@@ -19,6 +20,13 @@ Runtime* g_current = nullptr;
 }
 
 Runtime* Runtime::Current() { return g_current; }
+
+Runtime* Runtime::Swap(Runtime* runtime) {
+    Runtime* was = g_current;
+    RuntimeLocalSlot::SwitchAll(was, runtime);
+    g_current = runtime;
+    return was;
+}
 
 Runtime::Runtime(RuntimeConfig config)
     : config_(config),

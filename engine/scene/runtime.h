@@ -60,6 +60,9 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     static Runtime* Current();
+    // Makes `runtime` the live one and returns the one that was, switching every RuntimeLocal over to
+    // it; for a runtime run in slices inside another's frame (NestedRuntime).
+    static Runtime* Swap(Runtime* runtime);
 
     // One frame of `dt` seconds of unscaled time.
     void Frame(float dt);

@@ -257,6 +257,10 @@ MenuManager* BuildMenus() {
                &MenuManager::RestartLevel);
     MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
                &MenuManager::OpenSettings);
+    // An endless level's seed, so that it can be shared; empty for a level of the set.
+    Text* seed = Label("SeedLabel", pause, "", 56.0f, {0.5f, 0.255f}, {800, 90});
+    seed->color = Color::Rgb(120, 110, 140);
+    seed->outlineWidth = 0.0f;
     GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
@@ -290,6 +294,7 @@ MenuManager* BuildMenus() {
     menus->levelTMP = level;
     menus->pauseButton = pauseButton;
     menus->pausePanel = pause;
+    menus->seedTMP = seed;
     menus->settingsPanel = settings;
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;
