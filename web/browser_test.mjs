@@ -236,14 +236,17 @@ async function run(browser, url, sent) {
 // with a tap, saved, is offered as a download and is still there after a reload (the page's copy in
 // its storage).
 async function editor(browser, url, problems) {
-  const page = await browser.newPage();
+  // A context of its own: the parts before save progress in the shared profile, and the editor opens
+  // on the level being played; this part places its fruit on level 1's free floor.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   watch(page, 'editor', problems);
   await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
   page.pulplineUrl = `${url}?edit`;
   await load(page);
   const shown = await inPage(page, () => getComputedStyle(document.getElementById('edit')).display);
   check(shown === 'block', `?edit shows the Edit button (display ${shown})`);
-  // The parts before may have saved progress in the shared profile: the level played is the report's.
+  // The level played, as the page reports it (level 1 in a fresh context).
   const playing = await inPage(page, () => {
     const levels = window.pulpline.report().levels || [];
     return levels.length ? levels[levels.length - 1].id : 0;
@@ -272,6 +275,7 @@ async function editor(browser, url, problems) {
   const again = await waitForReport(page, (r) => r && r.scene === 2 && r.editor, 'the editor after a reload');
   check(again.editor.fruits === placed.editor.fruits, `the saved copy survives a reload (${again.editor.fruits} fruits)`);
   await page.close();
+  await context.close();
 }
 
 // The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.
