@@ -32,6 +32,7 @@
 #include "game/core/theme_file.h"
 
 #ifdef PULPLINE_HAS_WINDOW
+#include "app/window_report.h"
 #include "backend/gl/window_runner.h"
 #endif
 #ifdef PULPLINE_HAS_OPENAL
@@ -263,6 +264,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         w.frames = o.frames;
         w.seconds = o.seconds;
         w.screenshot = o.screenshot;
+        w.qualityStep = o.qualityStep;
         if (!o.inputScript.empty()) w.script = &script;
         if (o.autoplay) w.script = &autopilot;
         code = gl::RunWindow(rt, w);
@@ -286,7 +288,13 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
             code = code ? code : 1;
         }
     }
-    if (o.report) out << BuildReport(rt).dump() << std::endl;
+    if (o.report) {
+        nlohmann::json report = BuildReport(rt);
+#ifdef PULPLINE_HAS_WINDOW
+        if (!o.headless) report["window"] = WindowReport(gl::CurrentWindowStats());
+#endif
+        out << report.dump() << std::endl;
+    }
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backend/gl/quality_ladder.h"
 #include "backend/headless/input_record.h"
 #include "engine/log/escaped.h"
 
@@ -11,8 +12,8 @@ namespace pulpline {
 
 const char* UsageLine() {
     return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
-           "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
+           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--quality STEP]\n"
+           "                [--input FILE] [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
            "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
            "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
 }
@@ -150,6 +151,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.screenshot = v;
+        } else if (a == "--quality") {
+            if (!value(v)) return false;
+            if (v == "auto") {
+                o.qualityStep.reset();
+            } else if (const std::optional<int> step = gl::QualityStepNamed(v)) {
+                o.qualityStep = step;
+            } else {
+                error = "--quality takes high, medium, low, lowest or auto, not \"" + Escaped(v) + "\"";
+                return false;
+            }
         } else if (a == "--audio-out") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -25,6 +25,8 @@ class WindowInput : public InputSource {
 
     void Sample(InputState& state, int frame, float time) override;
     bool escapePressed() const { return escape_; }
+    // The primary pointer (mouse button 0, or the finger that stands for it) is down.
+    bool primaryHeld() const { return held_[0]; }
 
     // Event entry points (GLFW callbacks call these; tests may too). Window coordinates, y down.
     void OnCursor(double x, double y);

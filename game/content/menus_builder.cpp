@@ -109,11 +109,13 @@ GameObject* PauseButton(GameObject* parent) {
 }
 
 // A dimmed panel with a card and a title, for the pause and settings panels.
-GameObject* CardPanel(const char* name, GameObject* canvas, const char* title) {
+// A card of `height` canvas units, centred, with its title near the top.
+GameObject* CardPanel(const char* name, GameObject* canvas, const char* title, float height = 1080.0f) {
     GameObject* panel = Panel(name, canvas, Color{0.05f, 0.05f, 0.1f, 0.55f});
-    Picture("Card", panel, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, 1080})->preserveAspect =
-        false;
-    Text* t = Label("Title", panel, title, kTitleSize, {0.5f, 0.69f}, {800, 170});
+    Picture("Card", panel, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, height})
+        ->preserveAspect = false;
+    const float titleY = 0.5f + (height * 0.5f - 175.0f) / 1920.0f;
+    Text* t = Label("Title", panel, title, kTitleSize, {0.5f, titleY}, {800, 170});
     t->color = Color::Rgb(255, 140, 60);
     return panel;
 }
@@ -255,18 +257,21 @@ MenuManager* BuildMenus() {
                &MenuManager::RestartLevel);
     MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
                &MenuManager::OpenSettings);
-    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
+    // Five rows, spaced as the pause panel's three, on a taller card (still clear of the level label).
+    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings", 1280.0f);
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
     Text* musicText = nullptr;
-    // Four rows on the card, spaced as the pause panel's three.
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.6f},
+    Text* highQualityText = nullptr;
+    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.64f},
                &MenuManager::ToggleSound, &soundText);
-    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.495f},
+    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.535f},
                &MenuManager::ToggleMusic, &musicText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.39f},
+    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.43f},
                &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.285f},
+    MakeButton("HighQualityButton", settings, "High Quality: Off", Color::Rgb(160, 160, 170), {0.5f, 0.325f},
+               &MenuManager::ToggleHighQuality, &highQualityText);
+    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.22f},
                &MenuManager::CloseSettings);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
@@ -292,6 +297,7 @@ MenuManager* BuildMenus() {
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;
     menus->musicText = musicText;
+    menus->highQualityText = highQualityText;
     menus->cutHintText = cutHint;
     (void)hud;
     return menus;
