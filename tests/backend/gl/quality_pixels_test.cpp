@@ -69,7 +69,9 @@ TEST_F(QualityPixels, EveryStepDrawsTheSceneInPlaceWithItsShadowAtItsOwnPixels) 
         EXPECT_EQ(height_, kHeight);
         EXPECT_EQ(renderer_.sceneWidth(), static_cast<int>(std::lround(kWidth * quality.scale)));
         EXPECT_EQ(renderer_.sceneHeight(), static_cast<int>(std::lround(kHeight * quality.scale)));
-        if (!quality.multisample) EXPECT_EQ(renderer_.samples(), 0);
+        if (!quality.multisample) {
+            EXPECT_EQ(renderer_.samples(), 0);
+        }
         const Rgb top = Seen({0, 2, 0});
         EXPECT_GT(top.r, 150);
         EXPECT_LT(top.g + top.b, 120) << "the box's top is red at the box's place";
