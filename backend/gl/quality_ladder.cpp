@@ -74,9 +74,10 @@ void QualityLadder::Restart() {
 
 void QualityLadder::Pin(std::optional<int> step) {
     if (!step) {
-        if (pinned_) Restart();
+        if (!pinned_) return;
         pinned_ = false;
         steadyMs_ = 0.0;
+        Restart();
         return;
     }
     pinned_ = true;

@@ -60,7 +60,8 @@ class QualityLadder {
     bool Observe(double intervalMs);
     // Forgets the period under way (after a hidden page, whose next interval spans the time away).
     void Restart();
-    // Held at `step` whatever the frames say (nullopt: free again, from the step it is on).
+    // Held at `step` whatever the frames say (nullopt: free again, from the step it is on). The window
+    // says so every frame; only a change does anything.
     void Pin(std::optional<int> step);
 
     int step() const { return step_; }

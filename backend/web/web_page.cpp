@@ -182,20 +182,21 @@ void WebPage::KeepStored(Prefs& prefs) {
 bool WebPage::pointerDown() const { return (touch_ && touch_->down()) || (input_ && input_->primaryHeld()); }
 
 void WebPage::FollowCanvas(double maxRatio) {
-    int want = 0, wantH = 0, have = 0, haveH = 0;
-    CanvasTargetSize(want, wantH, maxRatio);
-    emscripten_get_canvas_element_size(kCanvas, &have, &haveH);
-    if (want == have && wantH == haveH) return;
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     const double ratio = emscripten_get_device_pixel_ratio();
     const bool pageChanged = cssW != cssWidth_ || cssH != cssHeight_ || ratio != devicePixelRatio_;
-    // The renderer draws fewer pixels in the meantime; the thumb keeps the joystick.
-    if (!pageChanged && pointerDown()) return;
+    int want = 0, wantH = 0, have = 0, haveH = 0;
+    CanvasTargetSize(want, wantH, maxRatio);
+    emscripten_get_canvas_element_size(kCanvas, &have, &haveH);
+    // A change of quality alone waits for the pointer to lift: the renderer draws the step's pixels
+    // inside the canvas meanwhile, and the thumb keeps the joystick.
+    if ((want != have || wantH != haveH) && !pageChanged && pointerDown()) return;
     cssWidth_ = cssW;
     cssHeight_ = cssH;
     devicePixelRatio_ = ratio;
-    if (touch_) touch_->CancelAny();
+    if (want == have && wantH == haveH) return;
+    if (pageChanged && touch_) touch_->CancelAny();
     pl_set_canvas_size(want, wantH);
 }
 

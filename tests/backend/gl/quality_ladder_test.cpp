@@ -16,10 +16,13 @@ struct Gpu {
     double IntervalAt(int step) const { return std::ceil(costMs[step] / kVsyncMs - 1e-9) * kVsyncMs; }
 };
 
-// Runs `seconds` of frames through the ladder; returns the milliseconds spent on each step.
-std::array<double, kQualitySteps.size()> Play(QualityLadder& ladder, const Gpu& gpu, double seconds) {
+// Runs `seconds` of frames through the ladder as the window does (telling it the pin every frame);
+// returns the milliseconds spent on each step.
+std::array<double, kQualitySteps.size()> Play(QualityLadder& ladder, const Gpu& gpu, double seconds,
+                                              std::optional<int> pin = std::nullopt) {
     std::array<double, kQualitySteps.size()> spent{};
     for (double t = 0.0; t < seconds * 1000.0;) {
+        ladder.Pin(pin);
         const double ms = gpu.IntervalAt(ladder.step());
         spent[ladder.step()] += ms;
         t += ms;
@@ -95,8 +98,7 @@ TEST(QualityLadderTest, AStepUpThatDropsFramesGoesBackAndEachTryWaitsTwiceAsLong
 
 TEST(QualityLadderTest, APinHoldsItsStepWhateverTheFramesSayAndLettingGoResumesFromThere) {
     QualityLadder ladder;
-    ladder.Pin(0);
-    Play(ladder, Gpu{{400.0, 200.0, 100.0, 50.0}}, 20.0);
+    Play(ladder, Gpu{{400.0, 200.0, 100.0, 50.0}}, 20.0, 0);
     EXPECT_EQ(ladder.step(), 0);
     EXPECT_TRUE(ladder.pinned());
     ladder.Pin(2);
@@ -106,6 +108,10 @@ TEST(QualityLadderTest, APinHoldsItsStepWhateverTheFramesSayAndLettingGoResumesF
     EXPECT_STREQ(ladder.current().name, "low");
     Play(ladder, Gpu{{400.0, 200.0, 100.0, 50.0}}, 5.0);
     EXPECT_STREQ(ladder.current().name, "lowest");
+    // Let go after a pin, it climbs again as ever.
+    Play(ladder, Gpu{{400.0, 200.0, 100.0, 50.0}}, 5.0, 3);
+    Play(ladder, Gpu{{8.0, 6.0, 5.0, 4.0}}, 10.0);
+    EXPECT_STREQ(ladder.current().name, "low");
     ladder.Pin(99);
     EXPECT_STREQ(ladder.current().name, "lowest") << "out of range comes to the nearest step";
 }
