@@ -86,6 +86,22 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pulpline_web_shell ALL DEPENDS ${PULPLINE_WEB_SHELL})
 
+# The compressed bodies the server sends, made once here (brotli by Node, gzip by zopfli) rather than
+# by the server: web/sizes.mjs reports them as what goes over the wire.
+set(PULPLINE_WEB_COMPRESSED index.html pulpline.js pulpline.wasm pulpline.data sw.js manifest.webmanifest)
+set(PULPLINE_WEB_BODIES)
+foreach(name ${PULPLINE_WEB_COMPRESSED})
+  list(APPEND PULPLINE_WEB_BODIES ${CMAKE_BINARY_DIR}/${name}.br ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_command(
+  OUTPUT ${PULPLINE_WEB_BODIES}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS ${CMAKE_BINARY_DIR}/index.html ${PULPLINE_WEB_SHELL} pulpline ${CMAKE_SOURCE_DIR}/web/precompress.mjs
+          ${CMAKE_SOURCE_DIR}/web/serve.mjs
+  COMMENT "Compressing the page's files (brotli, zopfli)"
+  VERBATIM)
+add_custom_target(pulpline_web_compressed ALL DEPENDS ${PULPLINE_WEB_BODIES})
+
 # The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
 # scripts/setup --web installs both.
 enable_testing()
