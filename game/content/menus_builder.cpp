@@ -257,22 +257,25 @@ MenuManager* BuildMenus() {
                &MenuManager::RestartLevel);
     MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
                &MenuManager::OpenSettings);
-    // Five rows, spaced as the pause panel's three, on a taller card (still clear of the level label).
-    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings", 1280.0f);
+    // Five rows on a taller card that stays below the HUD; a little slimmer than the pause panel's
+    // buttons, so they stand as far apart.
+    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings", 1240.0f);
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
     Text* musicText = nullptr;
     Text* highQualityText = nullptr;
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.64f},
-               &MenuManager::ToggleSound, &soundText);
-    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.535f},
-               &MenuManager::ToggleMusic, &musicText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.43f},
-               &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("HighQualityButton", settings, "High Quality: Off", Color::Rgb(160, 160, 170), {0.5f, 0.325f},
-               &MenuManager::ToggleHighQuality, &highQualityText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.22f},
-               &MenuManager::CloseSettings);
+    auto row = [settings](const char* name, const char* caption, Color color, float y,
+                          void (MenuManager::*handler)(), Text** captionOut) {
+        Button* b = MakeButton(name, settings, caption, color, {0.5f, y}, handler, captionOut);
+        b->GetComponent<RectTransform>()->Anchor({0.5f, y}, {560, 150});
+    };
+    row("SoundButton", "Sound: On", Color::Rgb(90, 150, 240), 0.635f, &MenuManager::ToggleSound, &soundText);
+    row("MusicButton", "Music: On", Color::Rgb(90, 150, 240), 0.535f, &MenuManager::ToggleMusic, &musicText);
+    row("HapticsButton", "Haptics: On", Color::Rgb(90, 150, 240), 0.435f, &MenuManager::ToggleHaptics,
+        &hapticsText);
+    row("HighQualityButton", "High Quality: Off", Color::Rgb(160, 160, 170), 0.335f,
+        &MenuManager::ToggleHighQuality, &highQualityText);
+    row("BackButton", "Back", Color::Rgb(90, 200, 110), 0.235f, &MenuManager::CloseSettings, nullptr);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
     auto* menus = menusObject->AddComponent<MenuManager>();
