@@ -71,96 +71,117 @@ nlohmann::json BuildReport(Runtime& rt) {
     return report;
 }
 
-int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
-    if (o.checkLevels) return RunLevelCheck(o, out, std::cerr);
-    Log::SetVerbose(o.verbose);
-    // Levels and themes first: a refused set ends the run before the data directory, the saved
-    // progress or the analytics are touched.
-    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
-    auto levels = std::make_shared<std::vector<LevelData>>();
-    auto themes = std::make_shared<std::vector<ThemeData>>();
-    std::vector<std::string> problems;
-    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *levels,
-                 problems);
-    LoadThemes(assets / "themes.json", *themes, problems);
-    if (!problems.empty()) {
-        for (const std::string& line : problems) std::cerr << line << "\n";
-        return 2;
-    }
-    const uint64_t levelSet = LevelSetDigest(*levels);
+namespace {
 
-    // A replay takes its start, seed and screen from the recording, and refuses one made elsewhere.
+// What a run reads and checks before it touches the data directory, its lock or the saved progress,
+// so that a refused run leaves them as they were.
+struct RunFiles {
+    std::shared_ptr<std::vector<LevelData>> levels = std::make_shared<std::vector<LevelData>>();
+    std::shared_ptr<std::vector<ThemeData>> themes = std::make_shared<std::vector<ThemeData>>();
+    uint64_t levelSet = 0;
+    bool replaying = false;
     InputRecord replay;
-    const bool replaying = !o.replayFile.empty();
-    const std::string replayName = Escaped(o.replayFile);
-    if (replaying) {
-        std::string error;
-        if (!ReadInputRecordFile(o.replayFile, replay, error)) {
-            std::cerr << "pulpline: " << error << "\n";
-            return 2;
-        }
-        if (replay.levelSet != LevelSetDigest(*levels, replay.version)) {
-            std::cerr << "pulpline: " << replayName << ": recorded on another level set than this run's\n";
-            return 2;
-        }
-        // The digest may match by chance; a start the set does not hold would play nothing at all.
-        if (replay.levelId >= static_cast<int>(levels->size())) {
-            std::cerr << "pulpline: " << replayName << ": starts on level id " << replay.levelId
-                      << ", which this level set does not hold (ids 0 to " << levels->size() - 1 << ")\n";
-            return 2;
-        }
-        if (o.seedGiven && o.seed != replay.seed) {
-            std::cerr << "pulpline: " << replayName << ": recorded with --seed " << replay.seed << ", not "
-                      << o.seed << "\n";
-            return 2;
-        }
-        if (o.screenGiven && (o.screenWidth != replay.screenWidth || o.screenHeight != replay.screenHeight)) {
-            std::cerr << "pulpline: " << replayName << ": recorded on a " << replay.screenWidth << "x"
-                      << replay.screenHeight << " screen\n";
-            return 2;
-        }
-    }
-
-    // Every file the run reads is read and checked before the data directory, its lock or the saved
-    // progress are touched: a refused run leaves them as they were.
     ScriptedInput script;
+};
+
+// The steps below that can refuse a run say why on standard error and return false.
+
+// Levels and themes first: a refused set ends the run before anything else is read.
+bool ReadContent(const Options& o, const std::filesystem::path& assets, RunFiles& files) {
+    std::vector<std::string> problems;
+    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *files.levels,
+                 problems);
+    LoadThemes(assets / "themes.json", *files.themes, problems);
+    for (const std::string& line : problems) std::cerr << line << "\n";
+    if (!problems.empty()) return false;
+    files.levelSet = LevelSetDigest(*files.levels);
+    return true;
+}
+
+// A replay takes its start, seed and screen from the recording, and refuses one made elsewhere.
+bool ReadReplay(const Options& o, RunFiles& files) {
+    files.replaying = !o.replayFile.empty();
+    if (!files.replaying) return true;
+    const InputRecord& replay = files.replay;
+    const std::string replayName = Escaped(o.replayFile);
+    std::string error;
+    if (!ReadInputRecordFile(o.replayFile, files.replay, error)) {
+        std::cerr << "pulpline: " << error << "\n";
+        return false;
+    }
+    if (replay.levelSet != LevelSetDigest(*files.levels, replay.version)) {
+        std::cerr << "pulpline: " << replayName << ": recorded on another level set than this run's\n";
+        return false;
+    }
+    // The digest may match by chance; a start the set does not hold would play nothing at all.
+    if (replay.levelId >= static_cast<int>(files.levels->size())) {
+        std::cerr << "pulpline: " << replayName << ": starts on level id " << replay.levelId
+                  << ", which this level set does not hold (ids 0 to " << files.levels->size() - 1 << ")\n";
+        return false;
+    }
+    if (o.seedGiven && o.seed != replay.seed) {
+        std::cerr << "pulpline: " << replayName << ": recorded with --seed " << replay.seed << ", not "
+                  << o.seed << "\n";
+        return false;
+    }
+    if (o.screenGiven && (o.screenWidth != replay.screenWidth || o.screenHeight != replay.screenHeight)) {
+        std::cerr << "pulpline: " << replayName << ": recorded on a " << replay.screenWidth << "x"
+                  << replay.screenHeight << " screen\n";
+        return false;
+    }
+    return true;
+}
+
+// The input script is read whole, and the recording's file must be writable before the run begins.
+bool ReadInputFiles(const Options& o, RunFiles& files) {
     if (!o.inputScript.empty()) {
         std::vector<ScriptedEvent> events;
         std::string error;
         if (!ReadInputScriptFile(o.inputScript, events, error)) {
             std::cerr << "pulpline: " << error << "\n";
-            return 2;
+            return false;
         }
-        script = ScriptedInput(std::move(events));
+        files.script = ScriptedInput(std::move(events));
     }
     if (!o.recordFile.empty()) {
         std::string error;
         if (!CheckInputRecordFileWritable(o.recordFile, error)) {
             std::cerr << "pulpline: " << error << "\n";
-            return 2;
+            return false;
         }
     }
+    return true;
+}
 
-    // A replay touches no saved progress or analytics unless it is given a data directory.
-    const bool onDisk = !replaying || !o.dataDir.empty();
+// Where saved progress and analytics go; a replay touches neither unless it is given a data directory
+// (`onDisk` false, `dataDir` empty).
+bool OpenDataDir(const Options& o, bool replaying, std::string& dataDir, bool& onDisk) {
+    onDisk = !replaying || !o.dataDir.empty();
+    if (!onDisk) return true;
     std::string noHome;
-    const std::string dataDir = !onDisk             ? std::string()
-                                : o.dataDir.empty() ? DefaultDataDir(&noHome)
-                                                    : o.dataDir;
+    dataDir = o.dataDir.empty() ? DefaultDataDir(&noHome) : o.dataDir;
     if (!noHome.empty()) Log::Warning(noHome);
     std::error_code ec;
-    if (onDisk) std::filesystem::create_directories(dataDir, ec);
+    std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         std::cerr << "pulpline: cannot use data directory " << Escaped(dataDir) << ": " << ec.message()
                   << "\n";
-        return 1;
+        return false;
     }
+    return true;
+}
 
+RuntimeConfig RunConfig(const Options& o, const RunFiles& files) {
     RuntimeConfig config;
-    config.seed = replaying ? replay.seed : o.seed;
-    config.screenWidth = replaying ? replay.screenWidth : o.screenWidth;
-    config.screenHeight = replaying ? replay.screenHeight : o.screenHeight;
-    Runtime rt(config);
+    config.seed = files.replaying ? files.replay.seed : o.seed;
+    config.screenWidth = files.replaying ? files.replay.screenWidth : o.screenWidth;
+    config.screenHeight = files.replaying ? files.replay.screenHeight : o.screenHeight;
+    return config;
+}
+
+// Preferences and analytics in the data directory; a replay starts where its recording started.
+void ConnectStorage(Runtime& rt, bool onDisk, const std::string& dataDir, const RunFiles& files,
+                    const RunSetup& setup) {
     rt.SetPrefs(onDisk ? std::make_unique<Prefs>(std::filesystem::path(dataDir) / "prefs.json")
                        : std::make_unique<Prefs>());
     if (!onDisk) {
@@ -172,107 +193,124 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         rt.Service<Analytics>().AddTransport(
             std::make_unique<JsonLinesTransport>(std::filesystem::path(dataDir) / "analytics.jsonl"));
     }
-    Prefs& prefs = rt.prefs();
-    if (replaying) {
-        prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, replay.levelId},
-                       {TextResources::KEY_GAME_LEVEL, replay.levelNumber},
-                       {TextResources::KEY_GIFT_PROGRESS, replay.giftProgress}});
+    if (files.replaying) {
+        rt.prefs().SetInts({{TextResources::KEY_GAME_LEVEL_ID, files.replay.levelId},
+                            {TextResources::KEY_GAME_LEVEL, files.replay.levelNumber},
+                            {TextResources::KEY_GIFT_PROGRESS, files.replay.giftProgress}});
     }
+}
 
-    if (!o.inputScript.empty()) rt.SetInputSource(&script);
-    Autopilot autopilot;
-    if (o.autoplay) rt.SetInputSource(&autopilot);
-    ReplayInput replayer(replay);
-    if (replaying) rt.SetInputSource(&replayer);
-    InputRecord record;
-    RecordingInput recorder(o.autoplay              ? static_cast<InputSource*>(&autopilot)
-                            : o.inputScript.empty() ? nullptr
-                                                    : &script,
-                            record);
-    if (!o.recordFile.empty()) {
+// Who plays: the input script, the autopilot or a recording, each alone; --record listens to the
+// one that plays and writes down what it gave.
+struct RunInput {
+    explicit RunInput(RunFiles& read) : files(read), replayer(read.replay) {}
+
+    void Connect(Runtime& rt, const Options& o) {
+        if (!o.inputScript.empty()) rt.SetInputSource(&files.script);
+        if (o.autoplay) rt.SetInputSource(&autopilot);
+        if (files.replaying) rt.SetInputSource(&replayer);
+        if (o.recordFile.empty()) return;
+        Prefs& prefs = rt.prefs();
         record.levelId = prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
         record.levelNumber = prefs.GetInt(TextResources::KEY_GAME_LEVEL, 1);
         record.giftProgress = prefs.GetInt(TextResources::KEY_GIFT_PROGRESS, 0);
-        record.seed = config.seed;
-        record.screenWidth = config.screenWidth;
-        record.screenHeight = config.screenHeight;
-        record.levelSet = levelSet;
-        rt.SetInputSource(&recorder);
+        record.seed = rt.config().seed;
+        record.screenWidth = rt.config().screenWidth;
+        record.screenHeight = rt.config().screenHeight;
+        record.levelSet = files.levelSet;
+        InputSource* playing = nullptr;
+        if (o.autoplay) playing = &autopilot;
+        if (!o.inputScript.empty()) playing = &files.script;
+        recorder.emplace(playing, record);
+        rt.SetInputSource(&*recorder);
     }
 
-    // Sound: headless runs never open a device; they record, and write the mix with --audio-out.
-    Audio& audio = rt.Service<Audio>();
-    RecordingAudioBackend* recording = nullptr;
+    RunFiles& files;
+    Autopilot autopilot;
+    ReplayInput replayer;
+    InputRecord record;
+    std::optional<RecordingInput> recorder;
+};
+
+// Sound: headless runs never open a device; they record, and write the mix with --audio-out (opened
+// once the data folder exists: it may be where the sound goes too). A window without a device (a
+// server, CI) runs silent.
+bool ConnectAudio(const Options& o, Audio& audio, RecordingAudioBackend*& recording) {
     if (o.headless) {
-        // Opened once the data folder exists: it may be where the sound goes too.
-        if (!o.audioOut.empty()) {
-            auto backend = std::make_unique<RecordingAudioBackend>();
-            std::string error;
-            if (!backend->WriteWav(o.audioOut, error)) {
-                std::cerr << "pulpline: " << Escaped(error) << "\n";
-                return 2;
-            }
-            recording = backend.get();
-            audio.SetBackend(std::move(backend));
+        if (o.audioOut.empty()) return true;
+        auto backend = std::make_unique<RecordingAudioBackend>();
+        std::string error;
+        if (!backend->WriteWav(o.audioOut, error)) {
+            std::cerr << "pulpline: " << Escaped(error) << "\n";
+            return false;
         }
-    } else {
-#ifdef PULPLINE_HAS_OPENAL
-        // No device (a server, CI): the game runs silent.
-        auto device = std::make_unique<OpenAlAudioBackend>();
-        if (device->Open()) audio.SetBackend(std::move(device));
-#endif
+        recording = backend.get();
+        audio.SetBackend(std::move(backend));
+        return true;
     }
+#ifdef PULPLINE_HAS_OPENAL
+    auto device = std::make_unique<OpenAlAudioBackend>();
+    if (device->Open()) audio.SetBackend(std::move(device));
+#endif
+    return true;
+}
 
-    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), levels, themes});
+// Frames are counted, not times summed, so a run of S seconds is always the same frames.
+long long HeadlessRunFrames(const Options& o, const RunFiles& files) {
+    const bool limited = o.frames || o.seconds;
+    long long frames = HeadlessFrames(o);
+    if (o.autoplay && !limited) frames = kAutoplayMaxFrames;
+    if (!files.replaying) return frames;
+    if (limited && frames > files.replay.frames)
+        std::cerr << "pulpline: " << Escaped(o.replayFile) << " holds " << files.replay.frames
+                  << " frames; the replay stops there\n";
+    return limited ? std::min(frames, files.replay.frames) : files.replay.frames;
+}
 
-    rt.scenes().LoadScene(0);
-
+void PlayHeadless(Runtime& rt, const Options& o, const RunFiles& files, Audio& audio, std::ostream& out) {
     // Autoplayed and replayed runs tell a person how each level went; with --report the lines go to
     // standard error, so that standard output stays one JSON object.
-    const bool telling = o.autoplay || replaying;
-    LevelLog log(*levels, o.report ? std::cerr : out);
+    const bool telling = o.autoplay || files.replaying;
+    LevelLog log(*files.levels, o.report ? std::cerr : out);
     const LevelHistory& history = rt.Service<LevelHistory>();
-    const int lastLevel = levels->empty() ? 0 : levels->back().id;
-
-    int code = 0;
-    if (o.headless) {
-        // Frames are counted, not times summed, so a run of S seconds is always the same frames.
-        const bool limited = o.frames || o.seconds;
-        long long frames = HeadlessFrames(o);
-        if (o.autoplay && !limited) frames = kAutoplayMaxFrames;
-        if (replaying) {
-            if (limited && frames > replay.frames)
-                std::cerr << "pulpline: " << replayName << " holds " << replay.frames
-                          << " frames; the replay stops there\n";
-            frames = limited ? std::min(frames, replay.frames) : replay.frames;
-        }
-        for (long long i = 0; i < frames && !rt.quitRequested(); ++i) {
-            rt.Frame(kHeadlessFrameTime);
-            audio.Update();
-            if (telling) log.Update(history);
-            // The set is through once its last level has been won.
-            if (o.autoplay && !history.records().empty() && history.records().back().id == lastLevel &&
-                history.records().back().won == std::optional<bool>(true))
-                break;
-        }
-        if (telling) log.Summary(history, rt.time().time);
-    } else {
-#ifdef PULPLINE_HAS_WINDOW
-        gl::WindowOptions w;
-        w.width = o.windowWidth;
-        w.height = o.windowHeight;
-        w.frames = o.frames;
-        w.seconds = o.seconds;
-        w.screenshot = o.screenshot;
-        w.qualityStep = o.qualityStep;
-        if (!o.inputScript.empty()) w.script = &script;
-        if (o.autoplay) w.script = &autopilot;
-        code = gl::RunWindow(rt, w);
-#else
-        std::cerr << "pulpline: built without a window; run with --headless\n";
-        code = 2;
-#endif
+    const int lastLevel = files.levels->empty() ? 0 : files.levels->back().id;
+    const long long frames = HeadlessRunFrames(o, files);
+    for (long long i = 0; i < frames && !rt.quitRequested(); ++i) {
+        rt.Frame(kHeadlessFrameTime);
+        audio.Update();
+        if (telling) log.Update(history);
+        // The set is through once its last level has been won.
+        if (o.autoplay && !history.records().empty() && history.records().back().id == lastLevel &&
+            history.records().back().won == std::optional<bool>(true))
+            break;
     }
+    if (telling) log.Summary(history, rt.time().time);
+}
+
+// Returns the exit code.
+int PlayInWindow([[maybe_unused]] Runtime& rt, [[maybe_unused]] const Options& o,
+                 [[maybe_unused]] RunInput& input) {
+#ifdef PULPLINE_HAS_WINDOW
+    gl::WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    w.frames = o.frames;
+    w.seconds = o.seconds;
+    w.screenshot = o.screenshot;
+    w.qualityStep = o.qualityStep;
+    if (!o.inputScript.empty()) w.script = &input.files.script;
+    if (o.autoplay) w.script = &input.autopilot;
+    return gl::RunWindow(rt, w);
+#else
+    std::cerr << "pulpline: built without a window; run with --headless\n";
+    return 2;
+#endif
+}
+
+// Quits the runtime, then writes what the run leaves behind: the sound, the recording, the report.
+// A failure to write turns a clean exit into 1.
+int FinishRun(Runtime& rt, const Options& o, Audio& audio, RecordingAudioBackend* recording,
+              const InputRecord& record, std::ostream& out, int code) {
     if (!rt.quitRequested()) rt.Quit();
     audio.Update();
     if (recording && !recording->FinishWav()) {
@@ -296,6 +334,36 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
         out << report.dump() << std::endl;
     }
     return code;
+}
+
+}  // namespace
+
+int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
+    if (o.checkLevels) return RunLevelCheck(o, out, std::cerr);
+    Log::SetVerbose(o.verbose);
+    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
+    RunFiles files;
+    if (!ReadContent(o, assets, files) || !ReadReplay(o, files) || !ReadInputFiles(o, files)) return 2;
+    std::string dataDir;
+    bool onDisk = false;
+    if (!OpenDataDir(o, files.replaying, dataDir, onDisk)) return 1;
+
+    Runtime rt(RunConfig(o, files));
+    ConnectStorage(rt, onDisk, dataDir, files, setup);
+    RunInput input(files);
+    input.Connect(rt, o);
+    Audio& audio = rt.Service<Audio>();
+    RecordingAudioBackend* recording = nullptr;
+    if (!ConnectAudio(o, audio, recording)) return 2;
+
+    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), files.levels, files.themes});
+    rt.scenes().LoadScene(0);
+    int code = 0;
+    if (o.headless)
+        PlayHeadless(rt, o, files, audio, out);
+    else
+        code = PlayInWindow(rt, o, input);
+    return FinishRun(rt, o, audio, recording, input.record, out, code);
 }
 
 }  // namespace pulpline

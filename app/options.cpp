@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/flag_table.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,14 +11,6 @@
 #include "engine/log/escaped.h"
 
 namespace pulpline {
-
-const char* UsageLine() {
-    return "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-           "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--quality STEP]\n"
-           "                [--input FILE] [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
-           "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
-           "       pulpline --check-levels [DIR] [--seed N] [--verbose]";
-}
 
 std::string DefaultDataDir(std::string* warning) {
     // A relative XDG_DATA_HOME is to be ignored, as if unset: it would follow the current folder.
@@ -42,9 +36,11 @@ long long HeadlessFrames(const Options& o) {
            std::llround((seconds - static_cast<double>(whole)) * static_cast<double>(kFramesPerSecond));
 }
 
+namespace {
+
 constexpr double kMaxSeconds = 1000000.0;
 
-static bool ParseNumber(const std::string& s, double& out) {
+bool ParseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -54,7 +50,7 @@ static bool ParseNumber(const std::string& s, double& out) {
     return true;
 }
 
-static bool ParseInt(const std::string& s, long long& out) {
+bool ParseInt(const std::string& s, long long& out) {
     if (s.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -64,7 +60,7 @@ static bool ParseInt(const std::string& s, long long& out) {
     return true;
 }
 
-static bool ParseSize(const std::string& s, int& w, int& h) {
+bool ParseSize(const std::string& s, int& w, int& h) {
     const auto x = s.find('x');
     if (x == std::string::npos) return false;
     long long a = 0, b = 0;
@@ -75,127 +71,142 @@ static bool ParseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                error = Escaped(a) + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--report")
-            o.report = true;
-        else if (a == "--verbose")
-            o.verbose = true;
-        else if (a == "--help" || a == "-h")
-            o.help = true;
-        else if (a == "--seconds") {
-            double s = 0;
-            if (!value(v)) return false;
-            // The run length becomes a frame count, which must stay countable.
-            if (!ParseNumber(v, s) || s < 0 || s > kMaxSeconds) {
-                error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + Escaped(v) + "\"";
-                return false;
-            }
-            o.seconds = s;
-        } else if (a == "--frames") {
-            long long n = 0;
-            if (!value(v)) return false;
-            if (!ParseInt(v, n) || n < 0 || n > 100000000) {
-                error = "--frames takes a whole number >= 0, not \"" + Escaped(v) + "\"";
-                return false;
-            }
-            o.frames = static_cast<int>(n);
-        } else if (a == "--seed") {
-            long long n = 0;
-            if (!value(v)) return false;
-            if (!ParseInt(v, n) || n < 0) {
-                error = "--seed takes a whole number >= 0, not \"" + Escaped(v) + "\"";
-                return false;
-            }
-            o.seed = static_cast<uint64_t>(n);
-            o.seedGiven = true;
-        } else if (a == "--data-dir") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--data-dir needs a folder";
-                return false;
-            }
-            o.dataDir = v;
-        } else if (a == "--screen" || a == "--size") {
-            if (!value(v)) return false;
-            int w = 0, h = 0;
-            if (!ParseSize(v, w, h)) {
-                error =
-                    Escaped(a) + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + Escaped(v) + "\"";
-                return false;
-            }
-            if (a == "--screen") {
-                o.screenWidth = w;
-                o.screenHeight = h;
-                o.screenGiven = true;
-            } else {
-                o.windowWidth = w;
-                o.windowHeight = h;
-            }
-        } else if (a == "--screenshot") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--screenshot needs a file name";
-                return false;
-            }
-            o.screenshot = v;
-        } else if (a == "--quality") {
-            if (!value(v)) return false;
-            if (v == "auto") {
-                o.qualityStep.reset();
-            } else if (const std::optional<int> step = gl::QualityStepNamed(v)) {
-                o.qualityStep = step;
-            } else {
-                error = "--quality takes high, medium, low, lowest or auto, not \"" + Escaped(v) + "\"";
-                return false;
-            }
-        } else if (a == "--audio-out") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--audio-out needs a file name";
-                return false;
-            }
-            o.audioOut = v;
-        } else if (a == "--input") {
-            if (!value(v)) return false;
-            o.inputScript = v;
-        } else if (a == "--levels") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--levels needs a folder of level files";
-                return false;
-            }
-            o.levelsDir = v;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--record" || a == "--replay") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = a + " needs a file name";
-                return false;
-            }
-            (a == "--record" ? o.recordFile : o.replayFile) = v;
-        } else if (a == "--check-levels") {
-            o.checkLevels = true;
-            // The folder is optional: the next word, unless it is another flag.
-            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
-        } else {
-            error = "unknown flag \"" + Escaped(a) + "\"";
-            return false;
-        }
+template <bool Options::*Field>
+bool Switch(Options& o, std::string_view, const std::string&, std::string&) {
+    o.*Field = true;
+    return true;
+}
+
+template <std::string Options::*Field>
+bool Take(Options& o, std::string_view, const std::string& value, std::string&) {
+    o.*Field = value;
+    return true;
+}
+
+// A value that may not be empty; `what` says what it names.
+bool NonEmpty(std::string_view flag, const std::string& value, const char* what, std::string& field,
+              std::string& error) {
+    if (value.empty()) {
+        error = std::string(flag) + " needs " + what;
+        return false;
     }
+    field = value;
+    return true;
+}
+
+bool Seconds(Options& o, std::string_view, const std::string& v, std::string& error) {
+    double s = 0;
+    // The run length becomes a frame count, which must stay countable.
+    if (!ParseNumber(v, s) || s < 0 || s > kMaxSeconds) {
+        error = "--seconds takes a number of seconds from 0 to 1000000, not \"" + Escaped(v) + "\"";
+        return false;
+    }
+    o.seconds = s;
+    return true;
+}
+
+bool Frames(Options& o, std::string_view, const std::string& v, std::string& error) {
+    long long n = 0;
+    if (!ParseInt(v, n) || n < 0 || n > 100000000) {
+        error = "--frames takes a whole number >= 0, not \"" + Escaped(v) + "\"";
+        return false;
+    }
+    o.frames = static_cast<int>(n);
+    return true;
+}
+
+bool Seed(Options& o, std::string_view, const std::string& v, std::string& error) {
+    long long n = 0;
+    if (!ParseInt(v, n) || n < 0) {
+        error = "--seed takes a whole number >= 0, not \"" + Escaped(v) + "\"";
+        return false;
+    }
+    o.seed = static_cast<uint64_t>(n);
+    o.seedGiven = true;
+    return true;
+}
+
+bool Size(std::string_view flag, const std::string& v, int& w, int& h, std::string& error) {
+    if (!ParseSize(v, w, h)) {
+        error = Escaped(flag) + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + Escaped(v) + "\"";
+        return false;
+    }
+    return true;
+}
+
+// A step of the quality ladder by name, or "auto" (the ladder picks).
+bool Quality(Options& o, std::string_view, const std::string& v, std::string& error) {
+    if (v == "auto") {
+        o.qualityStep.reset();
+        return true;
+    }
+    o.qualityStep = gl::QualityStepNamed(v);
+    if (!o.qualityStep)
+        error = "--quality takes high, medium, low, lowest or auto, not \"" + Escaped(v) + "\"";
+    return o.qualityStep.has_value();
+}
+
+using F = FlagValue;
+using S = FlagShown;
+
+// The order is the usage text's.
+constexpr FlagRow kFlags[] = {
+    {"--headless", "", F::None, "", S::Optional, S::No, false, Switch<&Options::headless>},
+    {"--seconds", "", F::Required, "S", S::Optional, S::No, true, Seconds},
+    {"--frames", "", F::Required, "N", S::Optional, S::No, false, Frames},
+    {"--report", "", F::None, "", S::Optional, S::No, false, Switch<&Options::report>},
+    {"--data-dir", "", F::Required, "DIR", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a folder", o.dataDir, e);
+     }},
+    {"--seed", "", F::Required, "N", S::Optional, S::Optional, false, Seed},
+    {"--screen", "", F::Required, "WxH", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         if (!Size(f, v, o.screenWidth, o.screenHeight, e)) return false;
+         o.screenGiven = true;
+         return true;
+     }},
+    {"--size", "", F::Required, "WxH", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return Size(f, v, o.windowWidth, o.windowHeight, e);
+     }},
+    {"--screenshot", "", F::Required, "FILE.png", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a file name", o.screenshot, e);
+     }},
+    {"--quality", "", F::Required, "STEP", S::Optional, S::No, false, Quality},
+    // An empty name is refused when the run opens it.
+    {"--input", "", F::Required, "FILE", S::Optional, S::No, false, Take<&Options::inputScript>},
+    {"--levels", "", F::Required, "DIR", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a folder of level files", o.levelsDir, e);
+     }},
+    {"--audio-out", "", F::Required, "FILE.wav", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a file name", o.audioOut, e);
+     }},
+    {"--autoplay", "", F::None, "", S::Optional, S::No, false, Switch<&Options::autoplay>},
+    {"--record", "", F::Required, "FILE", S::Optional, S::No, true,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a file name", o.recordFile, e);
+     }},
+    {"--replay", "", F::Required, "FILE", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a file name", o.replayFile, e);
+     }},
+    {"--verbose", "", F::None, "", S::Optional, S::Optional, false, Switch<&Options::verbose>},
+    {"--help", "-h", F::None, "", S::Optional, S::No, false, Switch<&Options::help>},
+    // The folder is optional: the next word, unless it is another flag.
+    {"--check-levels", "", F::Optional, "DIR", S::No, S::Required, false,
+     [](Options& o, std::string_view, const std::string& v, std::string&) {
+         o.checkLevels = true;
+         o.checkLevelsDir = v;
+         return true;
+     }},
+};
+
+// The rules between flags, once each flag has been taken on its own.
+bool CheckCombinations(const Options& o, std::string& error) {
     if (o.autoplay && !o.inputScript.empty()) {
         error = "give either --autoplay or --input, not both";
         return false;
@@ -231,6 +242,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    return ApplyFlags(kFlags, args, o, error) && CheckCombinations(o, error);
+}
+
+const char* UsageLine() {
+    static const std::string text = UsageText(kFlags);
+    return text.c_str();
 }
 
 }  // namespace pulpline

@@ -69,6 +69,23 @@ void Audio::Stop(SoundHandle handle) {
     mixer_.Stop(handle);
 }
 
+void Audio::LeaveMusic(SoundHandle handle, SoundId tune) {
+    if (leftMusic_ && !(leftMusic_ == handle)) Stop(leftMusic_);
+    leftMusic_ = handle;
+    leftTune_ = tune;
+}
+
+SoundHandle Audio::TakeMusic(SoundId tune) {
+    SoundHandle left = leftMusic_;
+    const bool same = leftTune_ == tune;
+    leftMusic_ = {};
+    leftTune_ = SoundId::Count;
+    if (!left) return {};
+    if (same && IsPlaying(left)) return left;
+    Stop(left);
+    return {};
+}
+
 void Audio::StopAll() {
     std::lock_guard lock(mutex_);
     CatchUp();

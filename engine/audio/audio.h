@@ -50,6 +50,13 @@ class Audio : public Service {
     void SetRate(SoundHandle handle, float rate);
     bool IsPlaying(SoundHandle handle) const;
 
+    // ---- music across scenes ----
+    // A scene going away may leave its tune playing for the next one (a retry reloads the scene, and
+    // the tune should not start over); the next scene takes it back if it wants the same tune.
+    void LeaveMusic(SoundHandle handle, SoundId tune);
+    // The left tune's handle when it is `tune` and still playing; any other left tune is stopped.
+    SoundHandle TakeMusic(SoundId tune);
+
     // ---- haptics ----
     // A buzz (HapticMilliseconds long); nothing when haptics are off.
     void Haptic(HapticPulse pulse);
@@ -99,6 +106,8 @@ class Audio : public Service {
     bool pulling_ = false;
     bool soundEnabled_ = true, musicEnabled_ = true, hapticsEnabled_ = true;
     long long mixed_ = 0;
+    SoundHandle leftMusic_;
+    SoundId leftTune_ = SoundId::Count;
     std::array<float, kChunkSamples> chunk_{};
 };
 

@@ -171,6 +171,8 @@ Text* BuildCountdownText(const MenuManager& menus) {
     if (!canvas) return nullptr;
     Text* t = Label("Countdown", canvas->gameObject(), "3", 260.0f, {0.5f, 0.62f}, {900, 360});
     t->outlineWidth = 260.0f * 0.05f;
+    // Just above the play panel, under every other panel: pausing in the countdown covers the digit.
+    t->transform()->SetSiblingIndex(play->transform()->GetSiblingIndex() + 1);
     t->gameObject()->SetActive(false);
     return t;
 }

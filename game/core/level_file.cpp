@@ -322,7 +322,8 @@ float SweptClearance(const FloorCircle& c, float ax, float az, float bx, float b
 
 // A moving obstacle stands on the floor all along its route and never runs into a fruit or the
 // character's start: its footprint, carried along every leg, keeps clear of theirs.
-void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, const std::vector<bool>& fruitOk) {
+void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk,
+                 const std::vector<bool>& fruitOk) {
     const std::array<float, 6>& b = level.bounds;
     for (size_t i = 0; i < level.obstacles.size(); ++i) {
         const ObstaclePlacementData& o = level.obstacles[i];
@@ -342,7 +343,8 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, cons
             float best = std::numeric_limits<float>::infinity();
             Vector3 from = o.position;
             for (const Vector3& to : o.route) {
-                best = std::min(best, SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
+                best = std::min(best,
+                                SweptClearance(c, from.x + ox, from.z + oz, to.x + ox, to.z + oz, at.radius));
                 from = to;
             }
             return best;
@@ -351,13 +353,15 @@ void CheckRoutes(LevelFileReader& r, const LevelData& level, bool playerOk, cons
             if (!fruitOk[f]) continue;
             const FloorCircle fruit = PlacedFootprint(level.fruits[f]);
             if (nearest(fruit) < 0.0f)
-                r.Problem(path, "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
+                r.Problem(path,
+                          "a route whose footprint (radius " + Short(at.radius) + ") keeps clear of " +
                               LevelFileReader::Index("fruits", f),
                           "it runs into it");
         }
         if (playerOk &&
             nearest({level.playerPosition.x, level.playerPosition.z, kPlayerFootprintRadius}) < 0.0f)
-            r.Problem(path, "a route whose footprint keeps clear of the character's start", "it runs into it");
+            r.Problem(path, "a route whose footprint keeps clear of the character's start",
+                      "it runs into it");
     }
 }
 
@@ -420,6 +424,149 @@ void ReadTutorial(LevelFileReader& r, const json& v, LevelData& level, bool boun
     }
 }
 
+// What the checks across fields need from the fields read before them.
+struct ReadSoFar {
+    bool playerOk = false, boundsOk = false;
+    std::vector<Element> elements;  // fruits first, then obstacles
+    std::vector<bool> fruitOk;
+};
+
+// The text as one object of level fields in this build's format; false when nothing more can be read
+// (another version may mean other fields, so only the version is reported then).
+bool ReadRoot(LevelFileReader& r, std::string_view text, json& root) {
+    if (!r.Parse(text, root)) return false;
+    if (!root.is_object()) {
+        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
+        return false;
+    }
+    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
+    if (const json* format = r.Field(root, "", "format", true, versions)) {
+        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
+            r.Problem("format", versions, LevelFileReader::Describe(*format));
+            return false;
+        }
+    }
+    r.Object(root, "",
+             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
+              "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
+    return true;
+}
+
+void ReadScalars(LevelFileReader& r, const json& root, LevelData& out) {
+    const int maxInt = std::numeric_limits<int>::max();
+    r.Int(root, "", "id", true, 0, maxInt, out.id);
+    r.String(root, "", "name", false, 80, out.name);
+    r.Bool(root, "", "gift", false, out.gift);
+    r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
+    r.Number(root, "", "endDelay", false, 0.0f, 10.0f, out.endDelay);
+    r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
+    r.Number(root, "", "maxRopeLength", true, 5.0f, 100.0f, out.maxRopeLength);
+    r.Number(root, "", "light", false, 0.5f, 2.0f, out.light);
+}
+
+void ReadCamera(LevelFileReader& r, const json& root, LevelData& out) {
+    const json* camera = r.Field(root, "", "camera", true, "an object with position, rotation and fov");
+    if (!camera || !r.Object(*camera, "camera", {"position", "rotation", "fov"})) return;
+    r.Vector(*camera, "camera", "position", true, out.cameraPosition);
+    r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
+    r.Number(*camera, "camera", "fov", true, 10.0f, 120.0f, out.cameraFov);
+}
+
+// The box the character walks in; true when it is six numbers that make a box.
+bool ReadBounds(LevelFileReader& r, const json& player, std::array<float, 6>& b) {
+    const char* expected = "six numbers [xMin, xMax, yMin, yMax, zMin, zMax]";
+    const json* bounds = r.Field(player, "player", "bounds", true, expected);
+    if (!bounds) return false;
+    if (!bounds->is_array() || bounds->size() != 6) {
+        r.Problem("player.bounds", expected, LevelFileReader::Describe(*bounds));
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < 6; ++i)
+        ok = r.NumberValue((*bounds)[i], LevelFileReader::Index("player.bounds", i), -kMaxCoordinate,
+                           kMaxCoordinate, b[i]) &&
+             ok;
+    if (!ok) return false;
+    if (!(b[0] < b[1])) {
+        r.Problem("player.bounds", "xMin < xMax", "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
+        return false;
+    }
+    if (!(b[4] < b[5])) {
+        r.Problem("player.bounds", "zMin < zMax", "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
+        return false;
+    }
+    return true;
+}
+
+void ReadPlayer(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* player = r.Field(root, "", "player", true, "an object with position, rotation and bounds");
+    if (!player || !r.Object(*player, "player", {"position", "rotation", "bounds"})) return;
+    so.playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
+    r.Vector(*player, "player", "rotation", true, out.playerRotation);
+    so.boundsOk = ReadBounds(r, *player, out.bounds);
+}
+
+// An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
+const json* ElementArray(LevelFileReader& r, const json& root, const char* key, bool required) {
+    const json* v = r.Field(root, "", key, required, "an array");
+    if (v && !v->is_array()) {
+        r.Problem(key, "an array", LevelFileReader::Describe(*v));
+        return nullptr;
+    }
+    if (v && v->size() > kMaxLevelElements) {
+        r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
+                  LevelFileReader::Describe(*v));
+        return nullptr;
+    }
+    return v;
+}
+
+void ReadFireworks(LevelFileReader& r, const json& root, LevelData& out) {
+    const json* fireworks = ElementArray(r, root, "fireworks", false);
+    if (!fireworks) return;
+    for (size_t i = 0; i < fireworks->size(); ++i) {
+        const std::string path = LevelFileReader::Index("fireworks", i);
+        PlacementData p;
+        if (!r.Object((*fireworks)[i], path, {"position", "rotation"})) continue;
+        r.Vector((*fireworks)[i], path, "position", true, p.position);
+        r.Vector((*fireworks)[i], path, "rotation", true, p.rotation);
+        out.fireworks.push_back(p);
+    }
+}
+
+void ReadFruits(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* fruits = ElementArray(r, root, "fruits", true);
+    if (!fruits) return;
+    out.fruits.resize(fruits->size());
+    so.fruitOk.resize(fruits->size());
+    for (size_t i = 0; i < fruits->size(); ++i) {
+        const std::string path = LevelFileReader::Index("fruits", i);
+        const FruitPlacementData& f = out.fruits[i];
+        so.fruitOk[i] =
+            ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(), kFruitTypeCount,
+                          &TryParseFruitType, {"type", "position", "rotation", "scale"}, out.fruits[i]);
+        if (so.fruitOk[i])
+            so.elements.push_back({PlacedFootprint(f), path, true, f.position.x, f.position.z});
+    }
+}
+
+void ReadObstacles(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar& so) {
+    const json* obstacles = ElementArray(r, root, "obstacles", false);
+    if (!obstacles) return;
+    out.obstacles.resize(obstacles->size());
+    for (size_t i = 0; i < obstacles->size(); ++i) {
+        const std::string path = LevelFileReader::Index("obstacles", i);
+        const json& v = (*obstacles)[i];
+        const ObstaclePlacementData& o = out.obstacles[i];
+        if (ReadPlacement(r, v, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
+                          &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
+                          out.obstacles[i]))
+            so.elements.push_back({PlacedFootprint(o), path, false, o.position.x, o.position.z});
+        if (v.is_object() && v.contains("route"))
+            ReadRoute(r, v["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
+    }
+}
+
 }  // namespace
 
 Footprint FruitFootprint(FruitType type) {
@@ -460,141 +607,23 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     out.file = fileLabel;
     LevelFileReader r(fileLabel, errors);
     json root;
-    if (!r.Parse(text, root)) {
+    if (!ReadRoot(r, text, root)) {
         r.Finish();
         return false;
     }
-    if (!root.is_object()) {
-        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
-        r.Finish();
-        return false;
-    }
-    // Another version may mean other fields: only the version is reported then.
-    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
-    if (const json* format = r.Field(root, "", "format", true, versions)) {
-        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
-            r.Problem("format", versions, LevelFileReader::Describe(*format));
-            r.Finish();
-            return false;
-        }
-    }
-    r.Object(root, "",
-             {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
-              "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
-
-    const int maxInt = std::numeric_limits<int>::max();
-    r.Int(root, "", "id", true, 0, maxInt, out.id);
-    r.String(root, "", "name", false, 80, out.name);
-    r.Bool(root, "", "gift", false, out.gift);
-    r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
-    r.Number(root, "", "endDelay", false, 0.0f, 10.0f, out.endDelay);
-    r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
-    r.Number(root, "", "maxRopeLength", true, 5.0f, 100.0f, out.maxRopeLength);
-    r.Number(root, "", "light", false, 0.5f, 2.0f, out.light);
-
-    if (const json* camera = r.Field(root, "", "camera", true, "an object with position, rotation and fov")) {
-        if (r.Object(*camera, "camera", {"position", "rotation", "fov"})) {
-            r.Vector(*camera, "camera", "position", true, out.cameraPosition);
-            r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
-            r.Number(*camera, "camera", "fov", true, 10.0f, 120.0f, out.cameraFov);
-        }
-    }
-
-    bool playerOk = false, boundsOk = false;
-    if (const json* player =
-            r.Field(root, "", "player", true, "an object with position, rotation and bounds")) {
-        if (r.Object(*player, "player", {"position", "rotation", "bounds"})) {
-            playerOk = r.Vector(*player, "player", "position", true, out.playerPosition);
-            r.Vector(*player, "player", "rotation", true, out.playerRotation);
-            const char* expected = "six numbers [xMin, xMax, yMin, yMax, zMin, zMax]";
-            if (const json* bounds = r.Field(*player, "player", "bounds", true, expected)) {
-                if (!bounds->is_array() || bounds->size() != 6) {
-                    r.Problem("player.bounds", expected, LevelFileReader::Describe(*bounds));
-                } else {
-                    boundsOk = true;
-                    for (size_t i = 0; i < 6; ++i)
-                        boundsOk = r.NumberValue((*bounds)[i], LevelFileReader::Index("player.bounds", i),
-                                                 -kMaxCoordinate, kMaxCoordinate, out.bounds[i]) &&
-                                   boundsOk;
-                    const std::array<float, 6>& b = out.bounds;
-                    if (boundsOk && !(b[0] < b[1])) {
-                        r.Problem("player.bounds", "xMin < xMax",
-                                  "xMin " + Short(b[0]) + ", xMax " + Short(b[1]));
-                        boundsOk = false;
-                    }
-                    if (boundsOk && !(b[4] < b[5])) {
-                        r.Problem("player.bounds", "zMin < zMax",
-                                  "zMin " + Short(b[4]) + ", zMax " + Short(b[5]));
-                        boundsOk = false;
-                    }
-                }
-            }
-        }
-    }
-
+    ReadSoFar so;
+    ReadScalars(r, root, out);
+    ReadCamera(r, root, out);
+    ReadPlayer(r, root, out, so);
     r.Vector(root, "", "spool", true, out.spool);
-
-    // An array of at most kMaxLevelElements entries; a longer one is one problem, its entries unread.
-    auto array = [&](const char* key, bool required) -> const json* {
-        const json* v = r.Field(root, "", key, required, "an array");
-        if (v && !v->is_array()) {
-            r.Problem(key, "an array", LevelFileReader::Describe(*v));
-            return nullptr;
-        }
-        if (v && v->size() > kMaxLevelElements) {
-            r.Problem(key, "an array of at most " + std::to_string(kMaxLevelElements) + " entries",
-                      LevelFileReader::Describe(*v));
-            return nullptr;
-        }
-        return v;
-    };
-
-    if (const json* fireworks = array("fireworks", false)) {
-        for (size_t i = 0; i < fireworks->size(); ++i) {
-            const std::string path = LevelFileReader::Index("fireworks", i);
-            PlacementData p;
-            if (!r.Object((*fireworks)[i], path, {"position", "rotation"})) continue;
-            r.Vector((*fireworks)[i], path, "position", true, p.position);
-            r.Vector((*fireworks)[i], path, "rotation", true, p.rotation);
-            out.fireworks.push_back(p);
-        }
-    }
-
-    std::vector<Element> elements;
-    std::vector<bool> fruitOk;
-    if (const json* fruits = array("fruits", true)) {
-        out.fruits.resize(fruits->size());
-        fruitOk.resize(fruits->size());
-        for (size_t i = 0; i < fruits->size(); ++i) {
-            const std::string path = LevelFileReader::Index("fruits", i);
-            fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(),
-                                       kFruitTypeCount, &TryParseFruitType,
-                                       {"type", "position", "rotation", "scale"}, out.fruits[i]);
-            if (fruitOk[i])
-                elements.push_back({PlacedFootprint(out.fruits[i]), path, true, out.fruits[i].position.x,
-                                    out.fruits[i].position.z});
-        }
-    }
-    if (const json* obstacles = array("obstacles", false)) {
-        out.obstacles.resize(obstacles->size());
-        for (size_t i = 0; i < obstacles->size(); ++i) {
-            const std::string path = LevelFileReader::Index("obstacles", i);
-            const json& o = (*obstacles)[i];
-            if (ReadPlacement(r, o, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
-                              &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
-                              out.obstacles[i]))
-                elements.push_back({PlacedFootprint(out.obstacles[i]), path, false, out.obstacles[i].position.x,
-                                    out.obstacles[i].position.z});
-            if (o.is_object() && o.contains("route"))
-                ReadRoute(r, o["route"], LevelFileReader::Join(path, "route"), out.obstacles[i]);
-        }
-    }
-
+    ReadFireworks(r, root, out);
+    ReadFruits(r, root, out, so);
+    ReadObstacles(r, root, out, so);
     if (const json* tutorial = r.Field(root, "", "tutorial", false, ""))
-        ReadTutorial(r, *tutorial, out, boundsOk, elements);
+        ReadTutorial(r, *tutorial, out, so.boundsOk, so.elements);
 
-    CheckLayout(r, out, boundsOk, playerOk, elements, fruitOk);
-    if (boundsOk) CheckRoutes(r, out, playerOk, fruitOk);
+    CheckLayout(r, out, so.boundsOk, so.playerOk, so.elements, so.fruitOk);
+    if (so.boundsOk) CheckRoutes(r, out, so.playerOk, so.fruitOk);
     r.Finish();
     return r.problemCount() == 0;
 }

@@ -166,7 +166,8 @@ void GameSounds::OnEnable() {
 
 void GameSounds::OnDisable() {
     StopLoops();
-    if (Audio* a = AudioService(); a && music_.handle) a->Stop(music_.handle);
+    // The tune plays on for the next scene: a retry or the next level of the same theme keeps it.
+    if (Audio* a = AudioService(); a && music_.handle) a->LeaveMusic(music_.handle, music_.sound);
     music_.handle = {};
     for (Pending& p : pending_) p.used = false;
     if (live_.get() == this) live_ = {};
@@ -222,6 +223,8 @@ void GameSounds::DriveMusic() {
         const LevelController* level = FindObjectOfType<LevelController>();
         if (!level) return;
         music_.sound = MusicForTheme(level->themeID);
+        music_.handle = a->TakeMusic(music_.sound);
+        if (music_.handle) musicFade_ = 1.0f;  // carried on from the scene before, already eased in
     }
     // Unscaled: the music and its ducking go on while the game is paused.
     const float dt = Time::unscaledDeltaTime();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pulpline {
 namespace {
@@ -35,6 +37,105 @@ TEST(OptionsTest, AHeadlessRunLastsSixtyFramesForEverySecondExactly) {
     EXPECT_EQ(HeadlessFrames(o), 600);  // 10 s when nothing is given
     o.frames = 7;
     EXPECT_EQ(HeadlessFrames(o), 7);
+}
+
+// Every refusal, word for word: scripts and players read these, and each flag's row must keep them.
+TEST(OptionsTest, EveryRefusedFlagSaysWhyInItsOwnWords) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown flag \"--bogus\""},
+        {{"--head\x1b[less"}, "unknown flag \"--head\\u001b[less\""},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "abc"}, "--seconds takes a number of seconds from 0 to 1000000, not \"abc\""},
+        {{"--seconds", "-1"}, "--seconds takes a number of seconds from 0 to 1000000, not \"-1\""},
+        {{"--seconds", "1000001"}, "--seconds takes a number of seconds from 0 to 1000000, not \"1000001\""},
+        {{"--frames", "-3"}, "--frames takes a whole number >= 0, not \"-3\""},
+        {{"--frames", "100000001"}, "--frames takes a whole number >= 0, not \"100000001\""},
+        {{"--frames", "2.5"}, "--frames takes a whole number >= 0, not \"2.5\""},
+        {{"--seed", "-1"}, "--seed takes a whole number >= 0, not \"-1\""},
+        {{"--seed", "99999999999999999999"},
+         "--seed takes a whole number >= 0, not \"99999999999999999999\""},
+        {{"--data-dir"}, "--data-dir needs a value"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--screen", "10x"}, "--screen takes WIDTHxHEIGHT in pixels (16 to 16384), not \"10x\""},
+        {{"--screen", "15x100"}, "--screen takes WIDTHxHEIGHT in pixels (16 to 16384), not \"15x100\""},
+        {{"--size", "100x16385"}, "--size takes WIDTHxHEIGHT in pixels (16 to 16384), not \"100x16385\""},
+        {{"--size", "100"}, "--size takes WIDTHxHEIGHT in pixels (16 to 16384), not \"100\""},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--audio-out", ""}, "--audio-out needs a file name"},
+        {{"--input"}, "--input needs a value"},
+        {{"--levels", ""}, "--levels needs a folder of level files"},
+        {{"--record", ""}, "--record needs a file name"},
+        {{"--replay", ""}, "--replay needs a file name"},
+        {{"--replay"}, "--replay needs a value"},
+        {{"--autoplay", "--input", "s"}, "give either --autoplay or --input, not both"},
+        {{"--headless", "--replay", "r", "--record", "w"},
+         "--replay plays a recording's input alone: not with --autoplay, --input or --record"},
+        {{"--headless", "--replay", "r", "--input", "s"},
+         "--replay plays a recording's input alone: not with --autoplay, --input or --record"},
+        {{"--record", "w"}, "--record needs --headless"},
+        {{"--replay", "r"}, "--replay needs --headless"},
+        {{"--check-levels", "--report"},
+         "--check-levels runs on its own (with --levels, --seed or --verbose only)"},
+        {{"--check-levels", "--frames", "3"},
+         "--check-levels runs on its own (with --levels, --seed or --verbose only)"},
+        {{"--audio-out", "a.wav"}, "--audio-out needs --headless"},
+        {{"--seconds", "1", "--frames", "2"}, "give either --seconds or --frames, not both"},
+        {{"--headless", "--record", "w", "--seconds", "86401"},
+         "--record takes runs of at most 5184000 frames (a day of play); ask for fewer with --frames or "
+         "--seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Options o;
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, o, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(OptionsTest, EachFlagSetsItsOwnField) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(
+        {"--headless",  "--report", "--verbose", "-h",      "--frames", "12",      "--seed",       "7",
+         "--data-dir",  "d",        "--screen",  "320x480", "--size",   "200x300", "--screenshot", "s.png",
+         "--audio-out", "a.wav",    "--input",   "",        "--levels", "l",       "--record",     "r"},
+        o, error))
+        << error;
+    EXPECT_TRUE(o.headless && o.report && o.verbose && o.help && o.seedGiven && o.screenGiven);
+    EXPECT_EQ(o.frames, 12);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(std::make_pair(o.screenWidth, o.screenHeight), std::make_pair(320, 480));
+    EXPECT_EQ(std::make_pair(o.windowWidth, o.windowHeight), std::make_pair(200, 300));
+    EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.audioOut, "a.wav");
+    EXPECT_EQ(o.inputScript, "");  // an empty script name is refused when the run opens it
+    EXPECT_EQ(o.levelsDir, "l");
+    EXPECT_EQ(o.recordFile, "r");
+
+    // --check-levels takes the next word as its folder unless that is another flag.
+    ASSERT_TRUE(ParseOptions({"--check-levels", "--seed", "3"}, o = Options{}, error)) << error;
+    EXPECT_TRUE(o.checkLevels);
+    EXPECT_EQ(o.checkLevelsDir, "");
+    EXPECT_EQ(o.seed, 3u);
+    ASSERT_TRUE(ParseOptions({"--levels", "l", "--check-levels", "x", "--verbose"}, o = Options{}, error))
+        << error;
+    EXPECT_EQ(o.checkLevelsDir, "x");
+    EXPECT_TRUE(o.verbose);
+}
+
+TEST(OptionsTest, TheUsageTextListsBothFormsWrappedToTheTerminal) {
+    EXPECT_STREQ(
+        UsageLine(),
+        "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
+        "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
+        "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
+        "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
+        "       pulpline --check-levels [DIR] [--seed N] [--verbose]");
 }
 
 // Sets an environment variable for the test's length (unset when `value` is null).

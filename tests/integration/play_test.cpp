@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
+#include "game/ui/camera_controller.h"
+#include "game/ui/menu_manager.h"
 #include "integration/level_files.h"
 #include "support/game_harness.h"
 
@@ -44,6 +46,21 @@ TEST(PlayTest, CountdownShowsThreeTwoOneGoBeforeInputIsTaken) {
         },
         400));
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+    // Drawn over the play panel, under every panel that can open on it: a pause covers the digit.
+    const MenuManager* menus = game.rt().scenes().FindObjectOfType<MenuManager>();
+    ASSERT_NE(menus, nullptr);
+    const CameraController* camera = game.rt().scenes().FindObjectOfType<CameraController>();
+    ASSERT_NE(camera, nullptr);
+    const TextLabel* countdown = camera->countDownText.get();
+    ASSERT_NE(countdown, nullptr);
+    const int digitAt = countdown->transform()->GetSiblingIndex();
+    EXPECT_LT(menus->gamePlayPanel->transform()->GetSiblingIndex(), digitAt);
+    for (const Ref<GameObject>* panel : {&menus->pausePanel, &menus->gameOverPanel, &menus->gameFinishedPanel,
+                                         &menus->settingsPanel, &menus->collectPopUp}) {
+        ASSERT_TRUE(*panel);
+        EXPECT_EQ((*panel)->transform()->parent(), countdown->transform()->parent()) << (*panel)->name();
+        EXPECT_GT((*panel)->transform()->GetSiblingIndex(), digitAt) << (*panel)->name();
+    }
     EXPECT_LT(Vector3::Distance(game.playerPosition(), start), 0.01f) << "no step before GO!";
     // The joystick shows with the gameplay panel at "GO!": a fresh touch steers.
     game.thumb().direction = {};
@@ -74,9 +91,8 @@ TEST(PlayTest, OneFruitLevelIsWonByWrappingTheFruitAndPulling) {
 }
 
 TEST(PlayTest, WalkingTheRopeIntoABombTearsItAndLosesTheLevelWithNothingSaved) {
-    const std::string level = LevelJson(
-        0, R"([{"type": "Orange", "position": [3, 0, 4], "scale": 1.0}])",
-        R"([{"type": "Bomb", "position": [0, 0, 1], "scale": 1.0}])");
+    const std::string level = LevelJson(0, R"([{"type": "Orange", "position": [3, 0, 4], "scale": 1.0}])",
+                                        R"([{"type": "Bomb", "position": [0, 0, 1], "scale": 1.0}])");
     GameHarness game({{"000.json", level}, {"001.json", OneOrange(1)}});
     ASSERT_TRUE(game.WaitForPlay());
     const Rope* rope = FindObjectOfType<Rope>();
@@ -124,8 +140,8 @@ TEST(PlayTest, ProgressionWrapsFromTheLastLevelToIdZeroWithTheNumberStillRising)
 }
 
 TEST(PlayTest, GiftLevelOpensItsGiftStaysStartedAndMovesOnByItsButton) {
-    const std::string gift = LevelJson(0, R"([{"type": "Gift", "position": [0, 0, 1.5], "scale": 1.0}])", "[]",
-                                       9.0f, true);
+    const std::string gift =
+        LevelJson(0, R"([{"type": "Gift", "position": [0, 0, 1.5], "scale": 1.0}])", "[]", 9.0f, true);
     GameHarness game({{"000.json", gift}, {"001.json", OneOrange(1)}});
     ASSERT_TRUE(game.WaitForPlay());
     WrapAndPull(game, {0, 0, 1.5f}, 1.35f);

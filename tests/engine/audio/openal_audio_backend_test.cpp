@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/audio/audio.h"
 #include "wav_check.h"
 
@@ -27,8 +29,11 @@ namespace fs = std::filesystem;
 class OpenAlAudioBackendDeathTest : public ::testing::Test {
   protected:
     OpenAlAudioBackendDeathTest() {
+        // Named after the process too: another build's run of the same test (a second worktree, the
+        // sanitizer build beside the optimised one) must not share, or remove, its files.
         dir = fs::temp_directory_path() / (std::string("pulpline_openal_") +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                           "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -63,9 +68,15 @@ TEST_F(OpenAlAudioBackendDeathTest, TheMixReachesTheDeviceOnItsOwnClock) {
             if (!device->Open()) std::exit(3);
             audio.SetBackend(std::move(device));
             audio.Play(SoundId::BombBlast);
-            // No frames run: the device pulls by itself, four blocks at once, then as they play.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (audio.samplesMixed() < 8 * 512) std::exit(4);
+            // No frames run: the device pulls by itself, four blocks at once, then one more as each
+            // plays, so what it has pulled, less the queue, has been played (and written). A loaded
+            // machine may take far longer than the 0.3 s asked for here; only never would be a fault.
+            const long long played = 44100 * 3 / 10 + 4 * OpenAlAudioBackend::kBlockSamples;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (audio.samplesMixed() < played) {
+                if (std::chrono::steady_clock::now() > deadline) std::exit(4);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             audio.SetBackend(nullptr);
             // Back on the game clock: one frame's worth per frame.
             rt.Frame(1.0f / 60.0f);

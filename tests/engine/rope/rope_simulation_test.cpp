@@ -373,14 +373,38 @@ TEST_F(RopeFixture, ReservedLengthPaysOutToItWithoutReallocating) {
     EXPECT_EQ(rope.particleCount(), ParticlesFor(100.0f));
 }
 
-std::uint64_t Hash(std::span<const Vector3> xs) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (Vector3 v : xs) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &v, sizeof bits);
-        for (std::uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+// FNV-1a over the bits of every number of the rope's state: positions, velocities and elements.
+class StateHash {
+  public:
+    void Add(const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
     }
-    return h;
+    template <class T>
+    void Add(std::span<const T> xs) {
+        Add(xs.data(), xs.size_bytes());
+    }
+    void Add(const RopeSimulation& rope) {
+        Add(rope.positions());
+        Add(rope.velocities());
+        for (const RopeElement& e : rope.elements()) {
+            const int ends[2] = {e.particle1, e.particle2};
+            Add(ends, sizeof ends);
+            Add(&e.restLength, sizeof e.restLength);
+        }
+        const float rest = rope.restLength();
+        Add(&rest, sizeof rest);
+    }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
+
+std::uint64_t Hash(const RopeSimulation& rope) {
+    StateHash h;
+    h.Add(rope);
+    return h.value();
 }
 
 TEST(RopeDeterminism, SameInputsGiveIdenticalPositionsAfterAThousandSteps) {
@@ -389,11 +413,40 @@ TEST(RopeDeterminism, SameInputsGiveIdenticalPositionsAfterAThousandSteps) {
         int steps = 0;
         scene.Run({.speed = speed, .awaySeconds = 20.0f, .maxRest = 5.0f}, [&](WrapScenario&) { ++steps; });
         EXPECT_GE(steps, 1000);
-        return Hash(scene.rope.positions());
+        return Hash(scene.rope);
     };
     const std::uint64_t first = run(3.0f);
     EXPECT_EQ(run(3.0f), first);
     EXPECT_NE(run(3.01f), first) << "the hash does see the positions";
+}
+
+// The rope's state after a fixed scenario, against the number it gave when this test was written: a
+// change anywhere in the step (the solve, its order, a constant) shows here even when both runs of the
+// comparison above agree. Wrapped round the ring, held at its length cap, pulled away, then cut and
+// left to fall apart; the hash covers every step's contacts too.
+std::uint64_t PinnedScenarioHash() {
+    WrapScenario scene;
+    StateHash h;
+    scene.Run({.speed = 3.0f, .awaySeconds = 1.0f, .maxRest = 5.0f}, [&](WrapScenario& s) {
+        const size_t contacts = s.solver.contacts().size();
+        h.Add(&contacts, sizeof contacts);
+    });
+    scene.rope.Tear(static_cast<int>(scene.rope.elements().size()) / 2);
+    for (int i = 0; i < 25; ++i) scene.solver.Step(WrapScenario::kStep);
+    h.Add(scene.rope);
+    return h.value();
+}
+
+TEST(RopeDeterminism, AFixedScenarioEndsInTheStateItAlwaysHas) {
+    const std::uint64_t hash = PinnedScenarioHash();
+    EXPECT_EQ(PinnedScenarioHash(), hash) << "not even reproducible within one build";
+#if defined(__x86_64__) && defined(__GLIBC__)
+    // Measured with GCC 12 (-O2, and -O0 in the sanitizer build) and clang 14 on x86-64 Linux, which
+    // agree bit for bit: no fused multiply-add, and glibc's sin and cos for both. Emscripten's math
+    // library rounds sin and cos otherwise (the same scenario gives 0x3c1bfa316be1b3be in wasm), so
+    // elsewhere a run is only held against itself.
+    EXPECT_EQ(hash, 0x2bb5ad03b559ad02ull) << std::hex << "0x" << hash;
+#endif
 }
 
 // Which handle indices the shapes hold (a registry reused by earlier levels hands out emptied ones)

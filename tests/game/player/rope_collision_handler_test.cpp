@@ -288,7 +288,7 @@ TEST_F(RopeCollisionTest, NoLineWhenTheTouchIsAtTheObstacleAndNoCutWhenNothingCr
     EXPECT_TRUE(handler->WorldLine(Contact(0, 0.0f, at + Vector3{0, 0, 0.1f}), at));
 }
 
-TEST(SegmentSegmentIntersection, CrossesInTheFloorPlaneEndsIncluded) {
+TEST(SegmentSegmentIntersection, CrossesInTheFloorPlaneEndsIncludedAndNothingPastThem) {
     struct Row {
         const char* what;
         Vector3 a, b, c, d;
@@ -320,6 +320,26 @@ TEST(SegmentSegmentIntersection, CrossesInTheFloorPlaneEndsIncluded) {
          -0.0005f,
          0.5f},
         {"line too short", {0, 0, 0}, {2, 0, 0}, {1, 0, 0.5f}, {1, 0, 1}, false, 0.5f, -1},
+        // The far ends: a line that stops before the rope, a rope that stops before the line.
+        {"line stops short of the rope", {0, 0, 0}, {2, 0, 0}, {1, 0, -2}, {1, 0, -1}, false, 0.5f, 2},
+        {"line ends just short of the rope",
+         {0, 0, 0},
+         {2, 0, 0},
+         {1, 0, -1},
+         {1, 0, -0.001f},
+         false,
+         0.5f,
+         1.001001f},
+        {"rope stops short of the line", {-2, 0, 0}, {0, 0, 0}, {1, 0, -1}, {1, 0, 1}, false, 1.5f, 0.5f},
+        {"rope ends just short of the line",
+         {-1, 0, 0},
+         {0.999f, 0, 0},
+         {1, 0, -1},
+         {1, 0, 1},
+         false,
+         1.0005003f,
+         0.5f},
+        {"both stop short", {0, 0, 0}, {1, 0, 0}, {2, 0, 2}, {2, 0, 1}, false, 2, 2},
         {"parallel", {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, false, -1, -1},
         {"line of no length", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 0, 0}, false, -1, -1},
     };

@@ -144,11 +144,34 @@ TEST(GameSoundsTest, TheCreakStartsAsSoonAsThePullHoldsTheRopeAtItsCap) {
 }
 
 // The level file of OneOrange with another theme.
-std::string OneOrangeThemed(int theme) {
-    std::string level = OneOrange();
+std::string OneOrangeThemed(int theme, int id = 0) {
+    std::string level = OneOrange(id);
     const std::string from = R"("theme": 0)";
     level.replace(level.find(from), from.size(), R"("theme": )" + std::to_string(theme));
     return level;
+}
+
+TEST(GameSoundsTest, TheTunePlaysOnThroughARestartAndChangesWithTheTheme) {
+    GameHarness game({{"000.json", OneOrange()}, {"001.json", OneOrangeThemed(1, 1)}});
+    RecordingAudioBackend& rec = Record(game);
+    const Audio& audio = game.rt().Service<Audio>();
+    ASSERT_TRUE(game.WaitForPlay());
+    ASSERT_TRUE(game.TapButton("PauseButton"));
+    ASSERT_TRUE(game.TapButton("RestartButton"));
+    ASSERT_TRUE(game.WaitForPlay());
+    EXPECT_EQ(GameSounds::Live()->musicPlaying(), SoundId::MusicSunny);
+    EXPECT_EQ(FramesOf(rec, SoundId::MusicSunny).size(), 1u) << "not started over by the restart";
+    EXPECT_EQ(audio.mixer().copiesOf(SoundId::MusicSunny), 1);
+    EXPECT_FLOAT_EQ(GameSounds::Live()->musicLevel(), GameSounds::Live()->musicVolume) << "no dip";
+
+    WrapAndPull(game, {0, 0, 1.5f}, 1.35f);
+    ASSERT_EQ(game.state(), GameState::GameFinished);
+    ASSERT_TRUE(game.RunUntil([&] { return game.panel() == PanelType::GameFinished; }, 400));
+    ASSERT_TRUE(game.TapButton("NextButton"));
+    ASSERT_TRUE(game.WaitForPlay());
+    EXPECT_EQ(GameSounds::Live()->musicPlaying(), SoundId::MusicBreezy) << "the next theme's tune";
+    EXPECT_EQ(audio.mixer().copiesOf(SoundId::MusicSunny), 0) << "the old tune stopped";
+    EXPECT_EQ(audio.mixer().copiesOf(SoundId::MusicBreezy), 1);
 }
 
 TEST(GameSoundsTest, EveryThemeHasItsLoopAndAnUnknownThemeStillGetsMusic) {
