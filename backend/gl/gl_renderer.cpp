@@ -15,7 +15,7 @@ namespace pulpline::gl {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 2048;  // the full size; the draw list's shadow texel is of this one
 constexpr uint64_t kEvictAfterFrames = 300;
 
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
@@ -188,7 +188,8 @@ bool GlRenderer::Init(const Font* font, std::string& error) {
     // Shadow map: a depth texture compared in the shader with bilinear filtering.
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+    shadowMapSize_ = quality_.shadowMapSize;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -249,6 +250,7 @@ void GlRenderer::ForgetHandles() {
     instanceVbo_ = dynVao_ = dynVbo_ = dynIbo_ = spriteVao_ = spriteQuadVbo_ = spriteVbo_ = uiVao_ = uiVbo_ =
         0;
     atlasTex_ = whiteTex_ = shadowFbo_ = shadowTex_ = 0;
+    shadowMapSize_ = 0;
     msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
     sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
     width_ = height_ = samples_ = sceneWidth_ = sceneHeight_ = 0;
@@ -260,8 +262,17 @@ void GlRenderer::SetQuality(const RenderQuality& quality) {
     quality_ = quality;
     quality_.scale = std::isfinite(quality.scale) ? std::clamp(quality.scale, 0.1f, 1.0f) : 1.0f;
     quality_.shadowTaps = quality.shadowTaps >= 10 ? 16 : quality.shadowTaps >= 2 ? 4 : 1;
+    quality_.shadowMapSize = quality.shadowMapSize >= 1536 ? 2048 : 1024;
     for (size_t i = 0; i < std::size(kShadowTapVariants); ++i)
         if (kShadowTapVariants[i] == quality_.shadowTaps) litNow_ = &lit_[i];
+}
+
+void GlRenderer::EnsureShadowMap(int size) {
+    if (size == shadowMapSize_) return;
+    shadowMapSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
 }
 
 void GlRenderer::DeleteTargets() {
@@ -502,14 +513,16 @@ void GlRenderer::SetLitUniforms(Program& lit, const DrawList& list) {
     glUseProgram(lit.id);
     glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, list.camera.viewProjection.m);
     glUniformMatrix4fv(lit.at("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m);
-    glUniform1f(lit.at("uShadowNormalOffset"), light.shadowTexelWorld * 1.5f);
+    // A smaller map's texels are larger: the offset that keeps surfaces from shadowing themselves too.
+    const float texelScale = static_cast<float>(kShadowMapSize) / static_cast<float>(shadowMapSize_);
+    glUniform1f(lit.at("uShadowNormalOffset"), light.shadowTexelWorld * texelScale * 1.5f);
     glUniform3f(lit.at("uToLight"), -light.direction.x, -light.direction.y, -light.direction.z);
     glUniform3f(lit.at("uLightColor"), light.color.r, light.color.g, light.color.b);
     glUniform3f(lit.at("uSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
     glUniform3f(lit.at("uGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
     glUniform1f(lit.at("uShadowStrength"), light.shadowStrength);
     glUniform1i(lit.at("uShadows"), light.shadows ? 1 : 0);
-    glUniform1f(lit.at("uShadowTexel"), 1.0f / kShadowMapSize);
+    glUniform1f(lit.at("uShadowTexel"), 1.0f / static_cast<float>(shadowMapSize_));
     glUniform1f(lit.at("uSoftness"), light.shadowSoftness);
     const Vector3 cp = list.camera.position;
     const Color bg = list.camera.background;
@@ -540,8 +553,9 @@ void GlRenderer::Render(const DrawList& list, bool present) {
 
     const FrameLight& light = list.light;
     if (light.shadows) {
+        EnsureShadowMap(quality_.shadowMapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);

@@ -22,9 +22,10 @@ namespace pulpline::gl {
 class Font;
 
 struct RenderQuality {
-    float scale = 1.0f;       // the scene's pixels per frame pixel, in (0, 1]
-    int shadowTaps = 16;      // filtered shadow-map taps per lit pixel: 16, 4 or 1
-    bool multisample = true;  // 4x multisampling where the context has it
+    float scale = 1.0f;        // the scene's pixels per frame pixel, in (0, 1]
+    int shadowTaps = 16;       // filtered shadow-map taps per lit pixel: 16, 4 or 1
+    int shadowMapSize = 2048;  // texels across the shadow map: 2048 or 1024
+    bool multisample = true;   // 4x multisampling where the context has it
 
     bool operator==(const RenderQuality&) const = default;
 };
@@ -48,8 +49,8 @@ class GlRenderer {
     // The last rendered frame as RGBA rows, top row first (as image files store them).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
-    // Applies from the next frame on; a scale outside (0, 1] and a tap count other than 16, 4 or 1
-    // are brought to the nearest that is.
+    // Applies from the next frame on; a scale outside (0, 1], a tap count other than 16, 4 or 1 and a
+    // shadow map other than 2048 or 1024 are brought to the nearest that is.
     void SetQuality(const RenderQuality& quality);
     const RenderQuality& quality() const { return quality_; }
 
@@ -80,6 +81,7 @@ class GlRenderer {
     bool Compile(Program& p, const char* vs, const char* fs, std::string& error, const char* defines = "");
     void EnsureTargets(int width, int height);
     void DeleteTargets();
+    void EnsureShadowMap(int size);
     void SetLitUniforms(Program& lit, const DrawList& list);
     GpuMesh& Upload(const Mesh& mesh);
     void BindInstances(int firstInstance, bool full);
@@ -96,6 +98,7 @@ class GlRenderer {
     unsigned uiVao_ = 0, uiVbo_ = 0;
     unsigned atlasTex_ = 0, whiteTex_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowMapSize_ = 0;  // as the texture was made
     // The scene is drawn into msaaFbo_ when multisampled, else into sceneFbo_ (scaled) or straight
     // into resolveFbo_; it ends in resolveFbo_, the frame at full size, where the interface goes on top.
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;

@@ -91,6 +91,7 @@ RenderQuality QualityLadder::QualityFor(float pixelRatio) const {
     RenderQuality out;
     out.scale = std::min(1.0f, q.pixelRatio / ratio);
     out.shadowTaps = q.shadowTaps;
+    out.shadowMapSize = q.shadowMapSize;
     out.multisample = q.multisample;
     return out;
 }

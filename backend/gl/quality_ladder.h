@@ -1,7 +1,8 @@
 // QualityLadder: how much a frame may cost to draw, picked from the frame times the window measures.
-// Its steps run from "high" (up to three pixels per screen point, 16 shadow taps, multisampling) down
-// to "lowest" (one pixel per point, one tap, none): on a phone the cost is in the pixels, and a
-// software or old GPU cannot fill 1170 x 2532 of them sixty times a second.
+// Its steps run from "high" (up to three pixels per screen point, 16 shadow taps on a 2048 shadow map,
+// multisampling) down to "lowest" (one pixel per point, one tap on a 1024 map, no multisampling): on a
+// phone the cost is in the pixels, and a software or old GPU cannot fill 1170 x 2532 of them sixty
+// times a second.
 //
 // Frame intervals (wall clock, one per drawn frame) are judged in periods of at least half a second
 // and four frames, by their mean without the slowest fifth, so a single long frame (a level loading,
@@ -23,14 +24,15 @@ struct QualityStep {
     const char* name;
     float pixelRatio;  // the most pixels per screen point (the screen's own ratio when lower)
     int shadowTaps;
+    int shadowMapSize;
     bool multisample;
 };
 
 inline constexpr std::array<QualityStep, 4> kQualitySteps{{
-    {"high", 3.0f, 16, true},
-    {"medium", 2.0f, 4, true},
-    {"low", 1.5f, 4, false},
-    {"lowest", 1.0f, 1, false},
+    {"high", 3.0f, 16, 2048, true},
+    {"medium", 2.0f, 4, 2048, true},
+    {"low", 1.5f, 4, 1024, false},
+    {"lowest", 1.0f, 1, 1024, false},
 }};
 
 // The step of that name; nullopt for any other name.

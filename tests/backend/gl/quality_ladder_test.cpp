@@ -137,13 +137,14 @@ TEST(QualityLadderTest, EachStepDrawsAtItsPixelRatioCappedByTheScreensOwn) {
         float screenRatio;
         float scale;
         int taps;
+        int shadowMap;
         bool multisample;
     };
     const Case cases[] = {
-        {"high", 3.0f, 1.0f, 16, true},         {"high", 4.0f, 0.75f, 16, true},
-        {"medium", 3.0f, 2.0f / 3.0f, 4, true}, {"medium", 1.0f, 1.0f, 4, true},
-        {"low", 3.0f, 0.5f, 4, false},          {"lowest", 3.0f, 1.0f / 3.0f, 1, false},
-        {"lowest", 0.0f, 1.0f, 1, false},  // no ratio known: taken as 1
+        {"high", 3.0f, 1.0f, 16, 2048, true},         {"high", 4.0f, 0.75f, 16, 2048, true},
+        {"medium", 3.0f, 2.0f / 3.0f, 4, 2048, true}, {"medium", 1.0f, 1.0f, 4, 2048, true},
+        {"low", 3.0f, 0.5f, 4, 1024, false},          {"lowest", 3.0f, 1.0f / 3.0f, 1, 1024, false},
+        {"lowest", 0.0f, 1.0f, 1, 1024, false},  // no ratio known: taken as 1
     };
     for (const Case& c : cases) {
         QualityLadder ladder;
@@ -153,6 +154,7 @@ TEST(QualityLadderTest, EachStepDrawsAtItsPixelRatioCappedByTheScreensOwn) {
         const RenderQuality q = ladder.QualityFor(c.screenRatio);
         EXPECT_FLOAT_EQ(q.scale, c.scale) << c.step << " at " << c.screenRatio;
         EXPECT_EQ(q.shadowTaps, c.taps) << c.step;
+        EXPECT_EQ(q.shadowMapSize, c.shadowMap) << c.step;
         EXPECT_EQ(q.multisample, c.multisample) << c.step;
     }
     EXPECT_FALSE(QualityStepNamed("ultra"));

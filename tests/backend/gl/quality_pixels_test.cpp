@@ -98,7 +98,7 @@ TEST_F(QualityPixels, TheInterfaceOverAScaledSceneIsDrawnAtTheFramesOwnPixels) {
     renderer_.SetQuality({});
     Render(kWidth, kHeight);
     const std::vector<uint8_t> full = pixels_;
-    renderer_.SetQuality({1.0f / 3.0f, 1, false});
+    renderer_.SetQuality({1.0f / 3.0f, 1, 1024, false});
     Render(kWidth, kHeight);
     ASSERT_EQ(renderer_.sceneWidth(), kWidth / 3);
 
@@ -120,15 +120,17 @@ TEST_F(QualityPixels, OutOfRangeQualityComesToTheNearestItCanDraw) {
         RenderQuality asked;
         float scale;
         int taps;
+        int shadowMap;
     };
-    const Case cases[] = {{{0.0f, 16, true}, 0.1f, 16},
-                          {{7.0f, 3, true}, 1.0f, 4},
-                          {{NAN, 0, false}, 1.0f, 1},
-                          {{0.5f, 64, false}, 0.5f, 16}};
+    const Case cases[] = {{{0.0f, 16, 2048, true}, 0.1f, 16, 2048},
+                          {{7.0f, 3, 4096, true}, 1.0f, 4, 2048},
+                          {{NAN, 0, 0, false}, 1.0f, 1, 1024},
+                          {{0.5f, 64, 1100, false}, 0.5f, 16, 1024}};
     for (const Case& c : cases) {
         renderer_.SetQuality(c.asked);
         EXPECT_FLOAT_EQ(renderer_.quality().scale, c.scale);
         EXPECT_EQ(renderer_.quality().shadowTaps, c.taps);
+        EXPECT_EQ(renderer_.quality().shadowMapSize, c.shadowMap);
     }
 }
 
