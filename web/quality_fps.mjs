@@ -3,10 +3,11 @@
 // README's figures come from here (scripts/quality_fps adds the desktop window's).
 //   node web/quality_fps.mjs [--root build/web] [--views 360x640@3,390x844@3] [--seconds 5]
 //                            [--steps high,medium,low,lowest,auto] [--cores 0-3] [--chromium PATH]
+//                            [--shots DIR]   (a screenshot of each step, to see what it costs the picture)
 // A view is CSS pixels at a device pixel ratio: 360 x 640 at 3 is a 1080 x 1920 canvas. --cores runs
 // the browser on those cores only (taskset), as a phone-sized machine would have them.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -36,6 +37,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const chromium = option('--chromium', '/usr/bin/chromium');
 const seconds = Number(option('--seconds', '5'));
+const shots = option('--shots', '');
 const steps = option('--steps', 'high,medium,low,lowest,auto').split(',').filter(Boolean);
 const views = option('--views', '360x640@3,390x844@3').split(',').map((v) => {
   const m = /^(\d+)x(\d+)@(\d+(?:\.\d+)?)$/.exec(v);
@@ -109,6 +111,11 @@ async function main() {
           await waitFor(page, (r) => r.browser.quality.step === step, `the ${step} step`);
           await sleep(1000);
           rows.push({ view, step, ...(await measure(page)) });
+        }
+        if (shots) {
+          mkdirSync(shots, { recursive: true });
+          const png = await page.screenshot({ encoding: 'base64' });
+          writeFileSync(join(shots, `${view.width}x${view.height}@${view.deviceScaleFactor}-${step}.png`), Buffer.from(png, 'base64'));
         }
         const r = rows[rows.length - 1];
         const q = r.quality;
