@@ -888,15 +888,17 @@ async function quality(browser, url, problems) {
   check(seen.join(',') === 'high,medium,low,lowest' && same(r.browser.canvas, [view.width, view.height]),
         `still slow, it steps down one step at a time (${seen.join(' > ')}) to one pixel per CSS pixel (${r.browser.canvas.join(' x ')})`);
 
-  // Quick frames again: after a while at the display's rate it tries one step up, then the next.
+  // Quick frames again: after a while at the display's rate it tries one step up (the climb on from
+  // there is the unit test's).
   const down = r.browser.quality.changes;
   await simulate(1000 / 60);
-  r = await waitForReport(page, (x) => stepOf(x) === 'low', 'a step up');
-  r = await waitForReport(page, (x) => stepOf(x) === 'medium', 'another step up');
-  check(r.browser.quality.changes === down + 2, `quick frames step back up one step at a time (${r.browser.quality.changes - down} changes)`);
+  r = await waitForReport(page, (x) => stepOf(x) !== 'lowest', 'a step up');
+  r = await frames(page, 3);
+  check(stepOf(r) === 'low' && r.browser.quality.changes === down + 1 && same(r.browser.canvas, [405, 720]),
+        `quick frames step back up one step, the canvas with it (${stepOf(r)}, ${r.browser.canvas.join(' x ')})`);
 
-  // The settings' High Quality holds the top step whatever the frames say.
-  await simulate(40);
+  // The settings' High Quality holds the top step whatever the frames say. Reached while the frames
+  // are quick, so no step changes under the taps.
   await page.keyboard.press('Escape');
   r = await waitForReport(page, (x) => x.paused && x.interface.buttons.some((b) => b.name === 'SettingsButton'), 'the pause panel', 10000);
   const tap = async (name) => {
@@ -910,7 +912,8 @@ async function quality(browser, url, problems) {
   await waitForReport(page, (x) => x.interface.buttons.some((b) => b.name === 'HighQualityButton'), 'the settings panel', 10000);
   await tap('HighQualityButton');
   r = await waitForReport(page, (x) => x.browser.quality.pinned, 'High Quality to hold', 10000).catch(() => r);
-  await frames(page, 30);
+  await simulate(40);
+  await frames(page, 20);
   r = await report(page);
   const stored = await inPage(page, () => window.pulpline.storedPrefs());
   check(stepOf(r) === 'high' && r.browser.quality.pinned && stored && stored.key_settings_high_quality === 1,
@@ -919,7 +922,7 @@ async function quality(browser, url, problems) {
   page.pulplineUrl = url;
   await load(page);
   await simulate(40);
-  r = await frames(page, 30);
+  r = await frames(page, 20);
   check(stepOf(r) === 'high' && r.browser.quality.pinned, `after a reload, High Quality still holds the top step (${stepOf(r)})`);
   await page.close();
 }
