@@ -897,8 +897,9 @@ async function quality(browser, url, problems) {
   check(stepOf(r) === 'low' && r.browser.quality.changes === down + 1 && same(r.browser.canvas, [405, 720]),
         `quick frames step back up one step, the canvas with it (${stepOf(r)}, ${r.browser.canvas.join(' x ')})`);
 
-  // The settings' High Quality holds the top step whatever the frames say. Reached while the frames
-  // are quick, so no step changes under the taps.
+  // The settings' High Quality holds the top step whatever the frames say. Reached under slow
+  // frames: a step changing under a tap must not move where it lands.
+  await simulate(40);
   await page.keyboard.press('Escape');
   r = await waitForReport(page, (x) => x.paused && x.interface.buttons.some((b) => b.name === 'SettingsButton'), 'the pause panel', 10000);
   const tap = async (name) => {
@@ -912,7 +913,6 @@ async function quality(browser, url, problems) {
   await waitForReport(page, (x) => x.interface.buttons.some((b) => b.name === 'HighQualityButton'), 'the settings panel', 10000);
   await tap('HighQualityButton');
   r = await waitForReport(page, (x) => x.browser.quality.pinned, 'High Quality to hold', 10000).catch(() => r);
-  await simulate(40);
   await frames(page, 20);
   r = await report(page);
   const stored = await inPage(page, () => window.pulpline.storedPrefs());

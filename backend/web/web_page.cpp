@@ -179,7 +179,7 @@ void WebPage::KeepStored(Prefs& prefs) {
     });
 }
 
-bool WebPage::pointerDown() const { return (touch_ && touch_->down()) || (input_ && input_->primaryHeld()); }
+bool WebPage::pointerDown() const { return (touch_ && touch_->down()) || (input_ && input_->primaryBusy()); }
 
 void WebPage::FollowCanvas(double maxRatio) {
     double cssW = 0, cssH = 0;
