@@ -26,10 +26,16 @@
 #include "engine/ui/floating_joystick.h"
 #include "game/autopilot/autopilot.h"
 #include "game/content/game_scenes.h"
+#include "game/content/main_scene.h"
 #include "game/core/level_file.h"
+#include "game/core/level_file_reader.h"
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/editor/editor_autopilot_input.h"
+#include "game/editor/editor_scenes.h"
+#include "game/editor/editor_session.h"
+#include "game/editor/level_editor.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "app/window_report.h"
@@ -68,6 +74,18 @@ nlohmann::json BuildReport(Runtime& rt) {
                                                 {"direction", Pair(stick->Direction())}}
                                : nlohmann::json();
     FillGameReport(report);
+    // The editor's state while it shows.
+    if (const LevelEditor* editor = rt.scenes().FindObjectOfType<LevelEditor>(); editor && editor->session) {
+        const LevelEdit& edit = editor->session->edit;
+        report["editor"] = {
+            {"saved", edit.saved()},
+            {"problems", edit.problems()},
+            {"fruits", edit.level().fruits.size()},
+            {"obstacles", edit.level().obstacles.size()},
+            {"status", editor->session->status},
+            {"selected", edit.selection() ? nlohmann::json(LevelEdit::SelectionPath(*edit.selection()))
+                                          : nlohmann::json()}};
+    }
     return report;
 }
 
@@ -82,6 +100,7 @@ struct RunFiles {
     bool replaying = false;
     InputRecord replay;
     ScriptedInput script;
+    std::shared_ptr<EditorSession> editor;  // --edit: the level being edited
 };
 
 // The steps below that can refuse a run say why on standard error and return false.
@@ -89,8 +108,20 @@ struct RunFiles {
 // Levels and themes first: a refused set ends the run before anything else is read.
 bool ReadContent(const Options& o, const std::filesystem::path& assets, RunFiles& files) {
     std::vector<std::string> problems;
-    LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir), *files.levels,
-                 problems);
+    if (!o.editFile.empty()) {
+        // The editor opens one file the loader takes; its set is that level alone.
+        LevelData level;
+        std::string text;
+        const std::string label = Escaped(o.editFile);
+        if (ReadDataFile(o.editFile, label, text, problems) && ParseLevel(text, label, level, problems)) {
+            level.source = o.editFile;
+            files.levels->push_back(level);
+            files.editor = std::make_shared<EditorSession>(LevelEdit(level, o.editFile));
+        }
+    } else {
+        LoadLevelSet(o.levelsDir.empty() ? assets / "levels" : std::filesystem::path(o.levelsDir),
+                     *files.levels, problems);
+    }
     LoadThemes(assets / "themes.json", *files.themes, problems);
     for (const std::string& line : problems) std::cerr << line << "\n";
     if (!problems.empty()) return false;
@@ -154,9 +185,9 @@ bool ReadInputFiles(const Options& o, RunFiles& files) {
 }
 
 // Where saved progress and analytics go; a replay touches neither unless it is given a data directory
-// (`onDisk` false, `dataDir` empty).
+// (`onDisk` false, `dataDir` empty), and the editor never: what it plays is not the player's progress.
 bool OpenDataDir(const Options& o, bool replaying, std::string& dataDir, bool& onDisk) {
-    onDisk = !replaying || !o.dataDir.empty();
+    onDisk = (!replaying || !o.dataDir.empty()) && o.editFile.empty();
     if (!onDisk) return true;
     std::string noHome;
     dataDir = o.dataDir.empty() ? DefaultDataDir(&noHome) : o.dataDir;
@@ -203,7 +234,17 @@ void ConnectStorage(Runtime& rt, bool onDisk, const std::string& dataDir, const 
 // Who plays: the input script, the autopilot or a recording, each alone; --record listens to the
 // one that plays and writes down what it gave.
 struct RunInput {
-    explicit RunInput(RunFiles& read) : files(read), replayer(read.replay) {}
+    explicit RunInput(RunFiles& read) : files(read), replayer(read.replay), editorAutopilot(autopilot) {}
+
+    // The editor's play hands the thumb to the autopilot and back, the designer's keys still heard.
+    void SetEditorAutopilot(Runtime& rt, bool on) {
+        if (on == (rt.inputSource() == &editorAutopilot)) return;
+        if (on) {
+            playerInput = rt.inputSource();
+            editorAutopilot.SetPlayer(playerInput);
+        }
+        rt.SetInputSource(on ? &editorAutopilot : playerInput);
+    }
 
     void Connect(Runtime& rt, const Options& o) {
         if (!o.inputScript.empty()) rt.SetInputSource(&files.script);
@@ -230,6 +271,8 @@ struct RunInput {
     ReplayInput replayer;
     InputRecord record;
     std::optional<RecordingInput> recorder;
+    EditorAutopilotInput editorAutopilot;
+    InputSource* playerInput = nullptr;
 };
 
 // Sound: headless runs never open a device; they record, and write the mix with --audio-out (opened
@@ -356,8 +399,18 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
     RecordingAudioBackend* recording = nullptr;
     if (!ConnectAudio(o, audio, recording)) return 2;
 
-    RegisterGameScenes(rt.scenes(), GamePaths{dataDir, assets.string(), files.levels, files.themes});
-    rt.scenes().LoadScene(0);
+    GamePaths paths{dataDir, assets.string(), files.levels, files.themes};
+    // A recording or a replay is tied to the set as it was read; the editor watches its own file.
+    paths.hotReload = !files.replaying && o.recordFile.empty() && !files.editor;
+    const std::shared_ptr<GameContent> content = RegisterGameScenes(rt.scenes(), paths);
+    if (files.editor) {
+        files.editor->saved = setup.levelSaved;
+        EditorHooks hooks;
+        hooks.autopilot = &input.autopilot;
+        hooks.setAutopilot = [&rt, &input](bool on) { input.SetEditorAutopilot(rt, on); };
+        RegisterEditorScenes(rt.scenes(), content, files.editor, hooks);
+    }
+    rt.scenes().LoadScene(files.editor ? kEditorScene : 0);
     int code = 0;
     if (o.headless)
         PlayHeadless(rt, o, files, audio, out);

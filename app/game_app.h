@@ -20,6 +20,8 @@ class Runtime;
 struct RunSetup {
     // Where analytics events go; empty: JSON Lines in <data dir>/analytics.jsonl.
     std::function<std::unique_ptr<AnalyticsTransport>(const std::string& dataDir)> analytics;
+    // Told of every save of the level editor (--edit), with the file and its text.
+    std::function<void(const std::string& file, const std::string& text)> levelSaved;
 };
 
 // Returns the process exit code. In the browser it does not return: the page's animation frames run

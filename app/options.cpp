@@ -196,6 +196,10 @@ constexpr FlagRow kFlags[] = {
      }},
     {"--verbose", "", F::None, "", S::Optional, S::Optional, false, Switch<&Options::verbose>},
     {"--help", "-h", F::None, "", S::Optional, S::No, false, Switch<&Options::help>},
+    {"--edit", "", F::Required, "FILE.json", S::Optional, S::No, false,
+     [](Options& o, std::string_view f, const std::string& v, std::string& e) {
+         return NonEmpty(f, v, "a level file", o.editFile, e);
+     }},
     // The folder is optional: the next word, unless it is another flag.
     {"--check-levels", "", F::Optional, "DIR", S::No, S::Required, false,
      [](Options& o, std::string_view, const std::string& v, std::string&) {
@@ -224,6 +228,14 @@ bool CheckCombinations(const Options& o, std::string& error) {
     if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
                           !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
         error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
+        return false;
+    }
+    // The editor plays the one level it edits, from nothing saved.
+    if (!o.editFile.empty() && (o.autoplay || o.checkLevels || !o.recordFile.empty() ||
+                                !o.replayFile.empty() || !o.levelsDir.empty())) {
+        error =
+            "--edit edits one level file (not with --autoplay, --check-levels, --record, --replay or "
+            "--levels)";
         return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.

@@ -46,6 +46,20 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     if (void* p = pulpline::bench::CountedAlignedAlloc(size, static_cast<std::size_t>(align))) return p;
     throw std::bad_alloc();
 }
+// The non-throwing forms too (std::stable_sort's buffer uses them): every operator new of the program
+// must meet the operator delete here, or the sanitizers see memory freed by the wrong hand.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return pulpline::bench::CountedAlignedAlloc(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return pulpline::bench::CountedAlignedAlloc(size, static_cast<std::size_t>(align));
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
 void operator delete(void* p) noexcept { CountedFree(p); }
 void operator delete[](void* p) noexcept { CountedFree(p); }
 void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }

@@ -1,7 +1,7 @@
 // A whole frame of a busy running level: logic, the physics steps with the rope, and the draw list the
-// renderer would upload (no GL context). The level has 20 fruits and 10 obstacles; the character
-// walks a slow circle in open floor at the end of a rope 25.6 units long (about 170 particles) held at its
-// cap. allocs counts heap allocations per frame once the level runs.
+// renderer would upload (no GL context). The level has 20 fruits (or the count in the row's name) and 10
+// obstacles; the character walks a slow circle in open floor at the end of a rope 25.6 units long (about
+// 170 particles) held at its cap. allocs counts heap allocations per frame once the level runs.
 #ifdef PULPLINE_HAS_WINDOW
 
 #include <benchmark/benchmark.h>
@@ -28,9 +28,9 @@ namespace {
 
 constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
 
-// Fruits on a grid in the left half, obstacles in a row behind them, the character's walk in the
-// right half.
-std::shared_ptr<std::vector<LevelData>> BusyLevel() {
+// Fruits on a grid in the left half (past 20, a second grid between the first one's rows), obstacles in
+// a row behind them, the character's walk in the right half.
+std::shared_ptr<std::vector<LevelData>> BusyLevel(int fruits) {
     LevelData level;
     level.file = "busy.json";
     level.id = 0;
@@ -43,13 +43,15 @@ std::shared_ptr<std::vector<LevelData>> BusyLevel() {
     level.playerPosition = {8, 0, 4};
     level.bounds = {-14, 14, 0, 0, -14, 17};
     level.spool = {-11, 0, -13};
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < fruits; ++i) {
         const auto type = static_cast<FruitType>(i % (kFruitTypeCount - 1));
-        level.fruits.push_back(
-            {type,
-             {-10.0f + 2.0f * static_cast<float>(i % 5), 0, -2.0f + 3.0f * static_cast<float>(i / 5)},
-             {0, 37.0f * static_cast<float>(i), 0},
-             1.0f});
+        const int k = i % 20;
+        const float shift = i < 20 ? 0.0f : 1.0f;
+        level.fruits.push_back({type,
+                                {-10.0f - shift + 2.0f * static_cast<float>(k % 5), 0,
+                                 -2.0f + 1.5f * shift + 3.0f * static_cast<float>(k / 5)},
+                                {0, 37.0f * static_cast<float>(i), 0},
+                                1.0f});
     }
     for (int i = 0; i < 10; ++i) {
         const auto type = static_cast<ObstacleType>(i % kObstacleTypeCount);
@@ -71,7 +73,7 @@ struct CirclingThumb : InputSource {
     }
 };
 
-void BM_LevelFrame(benchmark::State& state) {
+void RunLevelFrames(benchmark::State& state, int fruits) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pulpline_level_bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -84,7 +86,8 @@ void BM_LevelFrame(benchmark::State& state) {
         auto themes = std::make_shared<std::vector<ThemeData>>();
         std::vector<std::string> errors;
         LoadThemes(std::filesystem::path(PULPLINE_ASSET_DIR) / "themes.json", *themes, errors);
-        RegisterGameScenes(rt.scenes(), GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(), themes});
+        RegisterGameScenes(rt.scenes(),
+                           GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(fruits), themes});
         rt.scenes().LoadScene(1);
         // Past the countdown, then walking until the rope has paid out to its cap.
         // The draw list is built in every warm-up frame too, so its buffers have grown by then.
@@ -114,7 +117,18 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
+void BM_LevelFrame(benchmark::State& state) { RunLevelFrames(state, 20); }
 BENCHMARK(BM_LevelFrame)->Name("LevelFrame")->Unit(benchmark::kMicrosecond);
+
+// The same frame as the fruits grow in number.
+void BM_LevelFrameFruits(benchmark::State& state) { RunLevelFrames(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_LevelFrameFruits)
+    ->Name("LevelFrame/fruits")
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pulpline

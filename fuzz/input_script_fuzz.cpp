@@ -1,17 +1,24 @@
 // Fuzzes the headless input script parser: a refused script leaves the events as they were and names
 // a line of the script; an accepted one yields only well-formed events, one per action line, and
-// writing them back out parses to the very same events.
+// writing them back out parses to the very same events. The same bytes in a file (one input in 4),
+// under a file name of the kind that once reached the terminal raw, read through the reader --input
+// uses give the same events, or the same refusal as one printable line naming the file escaped.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/input_files.h"
 #include "backend/headless/scripted_input.h"
+#include "engine/log/escaped.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -81,10 +88,34 @@ int Lines(const std::string& text) {
     return n;
 }
 
+// The script written to a file and read as --input reads it: what the parser gives, or its refusal.
+void CheckFileReading(const std::string& text) {
+    if (pulpline::fuzz::Fnv1a(text) % 4 != 0) return;
+    std::vector<ScriptedEvent> parsed;
+    std::string parseError;
+    const bool ok = pulpline::ScriptedInput::Parse(text, parsed, parseError);
+    const std::filesystem::path file =
+        pulpline::fuzz::ScratchFolder("input_script") / pulpline::fuzz::FuzzFileName(text, ".txt");
+    pulpline::fuzz::WriteOnly(file, text);
+    std::vector<ScriptedEvent> read;
+    std::string error;
+    const bool readOk = pulpline::ReadInputScriptFile(file.string(), read, error);
+    CHECK(readOk == ok);
+    if (!readOk) {
+        if (!pulpline::test::Printable(error)) std::fprintf(stderr, "unprintable error: %s\n", error.c_str());
+        CHECK(pulpline::test::Printable(error));
+        CHECK(error == "input script " + pulpline::Escaped(file.string()) + ": " + parseError);
+        return;
+    }
+    CHECK(read.size() == parsed.size());
+    for (size_t i = 0; i < read.size(); ++i) CHECK(Same(read[i], parsed[i]));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckFileReading(text);
     ScriptedEvent sentinel;
     sentinel.frame = 12345;
     std::vector<ScriptedEvent> events{sentinel};

@@ -3,47 +3,42 @@
 // - refused: at least one and at most 101 lines (100 problems and the line counting the rest), each one
 //   printable line (no control characters, well-formed UTF-8: the document's own text is shown
 //   escaped) of the documented "FILE: FIELD: expected ..., found ..." form;
-// - taken: no line, every layout rule holds when checked pair by pair (the reader finds overlaps
-//   through a grid), and the level written back out as JSON is taken again as the very same level.
-// The same bytes as the only file of a level set (one input in 16) go through the loader's own file
-// reading: the set is taken exactly when the file is and its id is 0, holds that same level, and a
-// refused set leaves the list empty and lists the file's own problems first.
+// - taken: no line, every value within its documented range, every layout rule holds when checked
+//   pair by pair (the reader finds overlaps through a grid), and the level written back out as JSON
+//   (routes and tutorial included) is taken again as the very same level.
+// The same bytes as the only file of a level set (one input in 4) go through the loader's own file
+// reading, under a file name of the kind that once reached the terminal raw (fuzz/fuzz_files.h):
+// the set is taken exactly when the file is and its id is 0, holds that same level, and a refused set
+// leaves the list empty and lists the file's own problems first, every line printable and starting
+// with the file's name or the folder's, escaped.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log/escaped.h"
+#include "fuzz/data_file_oracle.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 #include "game/core/level_file.h"
 #include "tests/support/printable.h"
 
 namespace {
 
-using pulpline::test::Printable;
+using pulpline::fuzz::ProblemLine;
 namespace fs = std::filesystem;
 using nlohmann::json;
 using pulpline::LevelData;
 using pulpline::Vector3;
-
-// One printable line "LABEL: FIELD: expected WHAT, found WHAT", FIELD and the expectation not empty.
-bool ProblemLine(const std::string& line, const std::string& label) {
-    if (!Printable(line)) return false;
-    if (line.compare(0, label.size() + 2, label + ": ") != 0) return false;
-    const size_t field = label.size() + 2;
-    const size_t expected = line.find(": expected ", field);
-    if (expected == std::string::npos || expected == field) return false;
-    const size_t found = line.find(", found ", expected + 11);
-    return found != std::string::npos && found > expected + 11;
-}
 
 void CheckRefusal(const std::vector<std::string>& lines, size_t from, const std::string& label) {
     CHECK(lines.size() > from);
@@ -58,7 +53,7 @@ json Vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
 
 // The level as a level file; numbers are written as the doubles of their floats, which read back to
 // the same floats.
-std::string Write(const LevelData& l) {
+json ToJson(const LevelData& l) {
     json fireworks = json::array(), fruits = json::array(), obstacles = json::array();
     for (const auto& f : l.fireworks)
         fireworks.push_back({{"position", Vec(f.position)}, {"rotation", Vec(f.rotation)}});
@@ -67,12 +62,19 @@ std::string Write(const LevelData& l) {
                           {"position", Vec(f.position)},
                           {"rotation", Vec(f.rotation)},
                           {"scale", f.scale}});
-    for (const auto& o : l.obstacles)
-        obstacles.push_back({{"type", std::string(pulpline::ToString(o.type))},
-                             {"position", Vec(o.position)},
-                             {"rotation", Vec(o.rotation)},
-                             {"scale", o.scale}});
-    const json doc = {
+    for (const auto& o : l.obstacles) {
+        json item = {{"type", std::string(pulpline::ToString(o.type))},
+                     {"position", Vec(o.position)},
+                     {"rotation", Vec(o.rotation)},
+                     {"scale", o.scale}};
+        if (!o.route.empty()) {
+            json points = json::array();
+            for (const Vector3& p : o.route) points.push_back(Vec(p));
+            item["route"] = {{"points", points}, {"speed", o.routeSpeed}};
+        }
+        obstacles.push_back(item);
+    }
+    json doc = {
         {"format", pulpline::kLevelFormatVersion},
         {"id", l.id},
         {"name", l.name},
@@ -93,10 +95,60 @@ std::string Write(const LevelData& l) {
         {"fireworks", fireworks},
         {"fruits", fruits},
         {"obstacles", obstacles}};
-    return doc.dump(1);  // throws on a name that is not UTF-8, which the reader must never take
+    if (l.tutorial) {
+        json tutorial = json::object();
+        if (!l.tutorial->path.empty()) {
+            json path = json::array();
+            for (const Vector3& p : l.tutorial->path) path.push_back(Vec(p));
+            tutorial["path"] = path;
+        }
+        if (!l.tutorial->arrows.empty()) {
+            json arrows = json::array();
+            for (const auto& a : l.tutorial->arrows) {
+                json arrow = {
+                    {"type", std::string(pulpline::kTutorialArrowKindNames[static_cast<size_t>(a.type)])},
+                    {"position", Vec(a.position)},
+                    {"rotation", Vec(a.rotation)},
+                    {"scale", a.scale}};
+                if (a.trigger)
+                    arrow["trigger"] = {{"position", Vec(a.trigger->position)},
+                                        {"size", Vec(a.trigger->size)}};
+                arrows.push_back(arrow);
+            }
+            tutorial["arrows"] = arrows;
+        }
+        doc["tutorial"] = tutorial;
+    }
+    return doc;
 }
 
+// Throws on a name that is not UTF-8, which the reader must never take.
+std::string Write(const LevelData& l) { return ToJson(l).dump(1); }
+
 bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool Same(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!Same(a[i], b[i])) return false;
+    return true;
+}
+
+bool Same(const std::optional<pulpline::TutorialData>& a, const std::optional<pulpline::TutorialData>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (!Same(a->path, b->path) || a->arrows.size() != b->arrows.size()) return false;
+    for (size_t i = 0; i < a->arrows.size(); ++i) {
+        const auto &x = a->arrows[i], &y = b->arrows[i];
+        if (x.type != y.type || !Same(x.position, y.position) || !Same(x.rotation, y.rotation) ||
+            x.scale != y.scale || x.trigger.has_value() != y.trigger.has_value())
+            return false;
+        if (x.trigger &&
+            (!Same(x.trigger->position, y.trigger->position) || !Same(x.trigger->size, y.trigger->size)))
+            return false;
+    }
+    return true;
+}
 
 bool Same(const LevelData& a, const LevelData& b) {
     bool same = a.id == b.id && a.name == b.name && a.gift == b.gift && a.giftId == b.giftId &&
@@ -116,67 +168,94 @@ bool Same(const LevelData& a, const LevelData& b) {
         same = a.obstacles[i].type == b.obstacles[i].type &&
                Same(a.obstacles[i].position, b.obstacles[i].position) &&
                Same(a.obstacles[i].rotation, b.obstacles[i].rotation) &&
-               a.obstacles[i].scale == b.obstacles[i].scale;
-    return same;
+               a.obstacles[i].scale == b.obstacles[i].scale &&
+               Same(a.obstacles[i].route, b.obstacles[i].route) &&
+               a.obstacles[i].routeSpeed == b.obstacles[i].routeSpeed;
+    return same && Same(a.tutorial, b.tutorial);
 }
 
-// The layout rules of a taken level, every pair tested.
-void CheckLayout(const LevelData& l) {
-    const auto& b = l.bounds;
-    CHECK(b[0] < b[1] && b[4] < b[5]);
-    const pulpline::FloorCircle player{l.playerPosition.x, l.playerPosition.z,
-                                       pulpline::kPlayerFootprintRadius};
-    CHECK(player.x >= b[0] && player.x <= b[1] && player.z >= b[4] && player.z <= b[5]);
-    std::vector<pulpline::FloorCircle> fruits, all;
-    int gifts = 0;
-    for (const auto& f : l.fruits) {
-        fruits.push_back(pulpline::PlacedFootprint(f));
-        gifts += f.type == pulpline::FruitType::Gift;
-    }
-    CHECK(gifts == (l.gift ? 1 : 0));
-    all = fruits;
-    for (const auto& o : l.obstacles) {
-        all.push_back(pulpline::PlacedFootprint(o));
-        // An obstacle only stands inside the bounds: a flamethrower at the edge may reach past them.
-        CHECK(o.position.x >= b[0] && o.position.x <= b[1] && o.position.z >= b[4] && o.position.z <= b[5]);
-    }
-    for (size_t i = 0; i < all.size(); ++i) {
-        const pulpline::FloorCircle& c = all[i];
-        if (i < fruits.size())
-            CHECK(c.x - c.radius >= b[0] && c.x + c.radius <= b[1] && c.z - c.radius >= b[4] &&
-                  c.z + c.radius <= b[5]);
-        CHECK(pulpline::Clearance(player, c) >= 0.0f);
-        // Every pair with a fruit in it; obstacles may overlap each other.
-        for (size_t j = 0; j < std::min(i, fruits.size()); ++j) CHECK(pulpline::Clearance(all[j], c) >= 0.0f);
-    }
+// A value just past one end of a documented range, for the field at `path` of a level.
+struct Probe {
+    std::string path;  // the field the problem line names
+    json value;
+};
+
+float Outside(pulpline::NumberRange range, bool high) {
+    return high ? range.max * 2.0f + 1.0f : range.min - (std::fabs(range.min) * 0.5f + 0.01f);
 }
 
-// The loader reads every file into a fresh 1 MiB buffer, which costs ten times the parse here; so one
-// input in 16, picked by its bytes (a finding still reproduces alone), also goes through a file.
-bool ThroughFile(const std::string& text) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
-    return h % 16 == 0 || text.size() > pulpline::kMaxDataFileBytes;
-}
-
-const fs::path& Folder() {
-    static const fs::path dir = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("pulpline_fuzz_levels_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        std::atexit([] { fs::remove_all(Folder()); });
-        return d;
-    }();
-    return dir;
+// One documented limit of a taken level, picked by `pick`, broken by a value past its end: the reader
+// must refuse the level and name that field. A reader that takes a value outside a range
+// fails here on the first taken level, not only when the fuzzer happens to write such a value.
+void CheckOneLimit(const LevelData& level, std::uint32_t pick, const std::string& label) {
+    json doc = ToJson(level);
+    const bool high = (pick >> 4) & 1;
+    const std::string tooLong(static_cast<size_t>(pulpline::kMaxNameChars) + 1, 'n');
+    std::vector<std::pair<json::json_pointer, Probe>> probes = {
+        {json::json_pointer("/maxRopeLength"),
+         {"maxRopeLength", Outside(pulpline::kMaxRopeLengthRange, high)}},
+        {json::json_pointer("/endDelay"), {"endDelay", Outside(pulpline::kEndDelayRange, high)}},
+        {json::json_pointer("/light"), {"light", Outside(pulpline::kLightRange, high)}},
+        {json::json_pointer("/camera/fov"), {"camera.fov", Outside(pulpline::kCameraFovRange, high)}},
+        {json::json_pointer("/name"), {"name", tooLong}},
+        {json::json_pointer("/id"), {"id", -1}},
+        {json::json_pointer("/giftId"), {"giftId", -2}},
+        {json::json_pointer("/spool/0"),
+         {"spool[0]", high ? 2.0f * pulpline::kMaxCoordinate : -2.0f * pulpline::kMaxCoordinate}},
+    };
+    if (!level.fruits.empty())
+        probes.push_back({json::json_pointer("/fruits/0/scale"),
+                          {"fruits[0].scale", Outside(pulpline::kScaleRange, high)}});
+    if (!level.obstacles.empty())
+        probes.push_back({json::json_pointer("/obstacles/0/scale"),
+                          {"obstacles[0].scale", Outside(pulpline::kScaleRange, high)}});
+    // The first moving obstacle: its speed, and one point more than a route may hold.
+    for (size_t i = 0; i < level.obstacles.size(); ++i) {
+        if (level.obstacles[i].route.empty()) continue;
+        const std::string at = "/obstacles/" + std::to_string(i) + "/route",
+                          path = "obstacles[" + std::to_string(i) + "].route";
+        probes.push_back({json::json_pointer(at + "/speed"),
+                          {path + ".speed", Outside(pulpline::kRouteSpeedRange, high)}});
+        json points = json::array();
+        for (size_t k = 0; k <= pulpline::kMaxRoutePoints; ++k)
+            points.push_back(Vec(level.obstacles[i].route[0]));
+        probes.push_back({json::json_pointer(at + "/points"), {path + ".points", points}});
+        break;
+    }
+    if (level.tutorial && !level.tutorial->arrows.empty()) {
+        probes.push_back({json::json_pointer("/tutorial/arrows/0/scale"),
+                          {"tutorial.arrows[0].scale", Outside(pulpline::kScaleRange, high)}});
+        if (level.tutorial->arrows[0].trigger)
+            probes.push_back(
+                {json::json_pointer("/tutorial/arrows/0/trigger/size/1"),
+                 {"tutorial.arrows[0].trigger.size[1]", Outside(pulpline::kTriggerSizeRange, high)}});
+    }
+    if (level.tutorial && !level.tutorial->path.empty()) {
+        const float y = level.bounds[2] + (high ? 1.0f : -1.0f) * (pulpline::kPathHeightTolerance + 0.01f);
+        probes.push_back({json::json_pointer("/tutorial/path/0/1"), {"tutorial.path[0]", y}});
+    }
+    const auto& [pointer, probe] = probes[pick % probes.size()];
+    doc[pointer] = probe.value;
+    LevelData broken;
+    std::vector<std::string> lines;
+    const bool taken = pulpline::ParseLevel(doc.dump(1), label, broken, lines);
+    if (taken) std::fprintf(stderr, "taken with %s: %s\n", probe.path.c_str(), probe.value.dump().c_str());
+    CHECK(!taken);
+    const std::string named = label + ": " + probe.path + ": expected ";
+    bool found = false;
+    for (const std::string& line : lines) found = found || line.rfind(named, 0) == 0;
+    if (!found) std::fprintf(stderr, "no line names %s\n", probe.path.c_str());
+    CHECK(found);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const fs::path file = Folder() / "000.json";
-    const std::string label = file.string();
+    const fs::path& dir = pulpline::fuzz::ScratchFolder("levels");
+    const fs::path file = dir / pulpline::fuzz::FuzzFileName(text, ".json");
+    // The loader labels a file's problems with its path, escaped.
+    const std::string label = pulpline::Escaped(file.string());
 
     std::vector<std::string> lines{"an earlier line"};
     LevelData level;
@@ -187,7 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         CHECK(lines.size() == 1);
         CHECK(level.file == label);
-        CheckLayout(level);
+        pulpline::fuzz::CheckLevelRanges(level);
+        pulpline::fuzz::CheckLayout(level);
         // Written out and read again: the same level, taken again.
         std::vector<std::string> again;
         LevelData reread;
@@ -196,15 +276,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : again) std::fprintf(stderr, "written back: %s\n", line.c_str());
         CHECK(retaken && again.empty());
         CHECK(Same(level, reread));
+        CheckOneLimit(level, pulpline::fuzz::Fnv1a(text + "limit"), label);
     }
 
-    if (!ThroughFile(text)) return 0;
+    // Writing, listing and reading a file costs several parses: one input in 4, picked by its bytes.
+    if (pulpline::fuzz::Fnv1a(text) % 4 != 0 && size <= pulpline::kMaxDataFileBytes) return 0;
     // The same bytes as a set of one file, through the loader's own reading of files.
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(text.data(), static_cast<std::streamsize>(size));
+    pulpline::fuzz::WriteOnly(file, text);
     std::vector<LevelData> set(2);
     std::vector<std::string> setLines;
-    const bool setTaken = pulpline::LoadLevelSet(Folder(), set, setLines);
+    const bool setTaken = pulpline::LoadLevelSet(dir, set, setLines);
+    for (const std::string& line : setLines)
+        if (!pulpline::test::Printable(line)) std::fprintf(stderr, "unprintable line: %s\n", line.c_str());
     if (size > pulpline::kMaxDataFileBytes) {  // refused unread
         CHECK(!setTaken && set.empty() && setLines.size() == 1 && ProblemLine(setLines[0], label));
         return 0;
@@ -221,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CHECK(i - 1 < setLines.size() && setLines[i - 1] == lines[i]);
         for (size_t i = lines.size() - 1; i < setLines.size(); ++i) {
             const bool ofFile = ProblemLine(setLines[i], label),
-                       ofSet = ProblemLine(setLines[i], Folder().string());
+                       ofSet = ProblemLine(setLines[i], pulpline::Escaped(dir.string()));
             CHECK(ofFile || ofSet);
         }
     }

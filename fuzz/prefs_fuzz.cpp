@@ -1,7 +1,8 @@
 // Fuzzes the preferences file: whatever bytes are in prefs.json, the store either refuses them (a
 // warning, an empty store, the bytes kept aside unchanged) or takes exactly the JSON object of integers
 // they hold, and what it then saves reloads to the same values. A second reading of the same bytes,
-// through the full JSON reader, says which of the two it must be.
+// through the full JSON reader, says which of the two it must be. The data folder is named as the
+// names that once reached the terminal raw (fuzz/fuzz_files.h), and every warning is one printable line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +14,13 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
+#include "tests/support/printable.h"
 
 namespace {
 
@@ -69,25 +70,25 @@ std::string Read(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-const fs::path& Folder() {
-    static const fs::path dir = [] {
-        // tmpfs when there is one: a sync costs nothing there, so the fuzzer runs at the parser's speed.
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("pulpline_fuzz_prefs_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        std::atexit([] { fs::remove_all(Folder()); });
-        return d;
-    }();
-    return dir;
+// Every warning one printable line, the folder's name and the key escaped in it.
+void CheckPrintable(const pulpline::LogCapture& log) {
+    for (const pulpline::LogLine& line : log.lines()) {
+        if (!pulpline::test::Printable(line.text))
+            std::fprintf(stderr, "unprintable: %s\n", line.text.c_str());
+        CHECK(pulpline::test::Printable(line.text));
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path dir = Folder(), file = dir / "prefs.json", aside = dir / "prefs.json.corrupt-1";
-    for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // tmpfs when there is one: a sync costs nothing there, so the fuzzer runs at the parser's speed.
+    const fs::path& scratch = pulpline::fuzz::ScratchFolder("prefs");
+    for (auto& e : fs::directory_iterator(scratch)) fs::remove_all(e.path());
+    const fs::path dir = scratch / pulpline::fuzz::FuzzFileName(text, ""), file = dir / "prefs.json",
+                   aside = dir / "prefs.json.corrupt-1";
+    fs::create_directory(dir);
     std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
 
     const std::optional<Values> expected = Expected(text);
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(prefs.values() == *expected);
         CHECK(Read(file) == text);
     }
+    CheckPrintable(log);
 
     // A change saves, and the saved file reloads to the same store.
     prefs.SetInt("fuzz", static_cast<int>(size));
@@ -133,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(prefs.values() == after);
         CHECK(pulpline::Prefs(file).values() == after);
     }
+    CheckPrintable(log);
     return 0;
 }

@@ -6,16 +6,23 @@
 // - taken: the error left as it was; a record whose numbers are within their documented ranges and
 //   whose runs add up to its frames; written out, it reads back as the very same record (positions
 //   to the bit), and writing that again gives the same text.
+// The same bytes in a file (one input in 4), under a file name of the kind that once reached the
+// terminal raw, read through the reader --replay uses give the same record, or the same refusal as one
+// printable line naming the file escaped.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "app/input_files.h"
 #include "backend/headless/input_record.h"
+#include "engine/log/escaped.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 #include "tests/support/printable.h"
 
 namespace {
@@ -26,7 +33,7 @@ using pulpline::test::Printable;
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Same(const InputRecord& a, const InputRecord& b) {
-    bool same = a.levelId == b.levelId && a.levelNumber == b.levelNumber &&
+    bool same = a.version == b.version && a.levelId == b.levelId && a.levelNumber == b.levelNumber &&
                 a.giftProgress == b.giftProgress && a.seed == b.seed && a.screenWidth == b.screenWidth &&
                 a.screenHeight == b.screenHeight && a.levelSet == b.levelSet && a.frames == b.frames &&
                 a.runs.size() == b.runs.size();
@@ -37,10 +44,33 @@ bool Same(const InputRecord& a, const InputRecord& b) {
     return same;
 }
 
+// The recording written to a file and read as --replay reads it: what the parser gives, or its refusal.
+void CheckFileReading(const std::string& text) {
+    if (pulpline::fuzz::Fnv1a(text) % 4 != 0) return;
+    InputRecord parsed;
+    std::string parseError;
+    const bool ok = pulpline::ParseInputRecord(text, parsed, parseError);
+    const std::filesystem::path file =
+        pulpline::fuzz::ScratchFolder("replay") / pulpline::fuzz::FuzzFileName(text, ".rec");
+    pulpline::fuzz::WriteOnly(file, text);
+    InputRecord read;
+    std::string error;
+    const bool readOk = pulpline::ReadInputRecordFile(file.string(), read, error);
+    CHECK(readOk == ok);
+    if (!readOk) {
+        if (!Printable(error)) std::fprintf(stderr, "unprintable error: %s\n", error.c_str());
+        CHECK(Printable(error));
+        CHECK(error == "recording " + pulpline::Escaped(file.string()) + ": " + parseError);
+        return;
+    }
+    CHECK(Same(read, parsed));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckFileReading(text);
     InputRecord record;
     std::string error = "as it was";
     if (!pulpline::ParseInputRecord(text, record, error)) {

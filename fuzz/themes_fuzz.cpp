@@ -3,47 +3,38 @@
 // - refused: the list of themes left empty (a half-read file is never used) and at least one line, at
 //   most 101 (100 problems and the line counting the rest), each one printable line (as for levels) of
 //   the documented "FILE: FIELD: expected ..., found ..." form;
-// - taken: no line; at least one theme, ids unique, a theme 0 that FindTheme falls back to; and the
-//   themes written back out as JSON are taken again as the very same themes.
-// LoadThemes on the same bytes in a file (one input in 16) gives exactly what ParseThemes gives.
+// - taken: no line; every value within its documented range (fuzz/data_file_oracle.h), ids unique, a
+//   theme 0 that FindTheme falls back to; and the themes written back out as JSON (tension colour and
+//   decorations included) are taken again as the very same themes.
+// LoadThemes on the same bytes in a file (one input in 4), under a file name of the kind that once
+// reached the terminal raw, gives exactly what ParseThemes gives under that name escaped.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/log/escaped.h"
+#include "fuzz/data_file_oracle.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 #include "game/core/level_file.h"
 #include "game/core/theme_file.h"
 #include "tests/support/printable.h"
 
 namespace {
 
-using pulpline::test::Printable;
+using pulpline::fuzz::ProblemLine;
 namespace fs = std::filesystem;
 using nlohmann::json;
 using pulpline::Color;
 using pulpline::ThemeData;
-
-// One printable line "LABEL: FIELD: expected WHAT, found WHAT", FIELD and the expectation not empty.
-bool ProblemLine(const std::string& line, const std::string& label) {
-    if (!Printable(line)) return false;
-    if (line.compare(0, label.size() + 2, label + ": ") != 0) return false;
-    const size_t field = label.size() + 2;
-    const size_t expected = line.find(": expected ", field);
-    if (expected == std::string::npos || expected == field) return false;
-    const size_t found = line.find(", found ", expected + 11);
-    return found != std::string::npos && found > expected + 11;
-}
 
 // "#rrggbb" of a colour read from one: every channel is a whole multiple of 1/255.
 std::string Hex(const Color& c) {
@@ -59,55 +50,81 @@ std::string Hex(const Color& c) {
     return out;
 }
 
-std::string Write(const std::vector<ThemeData>& themes) {
+json ToJson(const std::vector<ThemeData>& themes) {
     json list = json::array();
     for (const ThemeData& t : themes) {
         json item = {{"id", t.id},
                      {"name", t.name},
                      {"floor", json::array({Hex(t.floor[0]), Hex(t.floor[1])})},
                      {"rope", Hex(t.rope)}};
+        if (t.tension) item["tension"] = Hex(*t.tension);
         if (t.background) item["background"] = Hex(*t.background);
         if (t.light) item["light"] = Hex(*t.light);
+        json decorations = json::object();
+        if (t.decorations.strip)
+            decorations["strip"] =
+                json::array({Hex((*t.decorations.strip)[0]), Hex((*t.decorations.strip)[1])});
+        if (t.decorations.tree) decorations["tree"] = true;
+        if (t.decorations.mat) decorations["mat"] = Hex(*t.decorations.mat);
+        if (!decorations.empty()) item["decorations"] = decorations;
         list.push_back(item);
     }
-    return json{{"format", pulpline::kThemeFormatVersion}, {"themes", list}}.dump(1);
+    return json{{"format", pulpline::kThemeFormatVersion}, {"themes", list}};
+}
+
+std::string Write(const std::vector<ThemeData>& themes) { return ToJson(themes).dump(1); }
+
+// One documented limit of taken themes, picked by `pick`, broken just past its end: the reader must
+// refuse the file and name that field.
+void CheckOneLimit(const std::vector<ThemeData>& themes, std::uint32_t pick, const std::string& label) {
+    json doc = ToJson(themes);
+    const size_t i = pick % themes.size();
+    const std::string at = "themes[" + std::to_string(i) + "]";
+    std::string field;
+    switch ((pick >> 8) % 3) {
+        case 0:
+            doc["themes"][i]["name"] = std::string(static_cast<size_t>(pulpline::kMaxNameChars) + 1, 'n');
+            field = at + ".name";
+            break;
+        case 1:
+            doc["themes"][i]["id"] = -1;
+            field = at + ".id";
+            break;
+        default:
+            doc["themes"][i]["rope"] = "#12345";
+            field = at + ".rope";
+            break;
+    }
+    std::vector<ThemeData> broken;
+    std::vector<std::string> lines;
+    const bool taken = pulpline::ParseThemes(doc.dump(1), label, broken, lines);
+    if (taken) std::fprintf(stderr, "taken with %s broken\n", field.c_str());
+    CHECK(!taken && broken.empty());
+    bool found = false;
+    for (const std::string& line : lines)
+        found = found || line.rfind(label + ": " + field + ": expected ", 0) == 0;
+    CHECK(found);
 }
 
 bool Same(const std::vector<ThemeData>& a, const std::vector<ThemeData>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].floor != b[i].floor ||
-            a[i].rope != b[i].rope || a[i].background != b[i].background || a[i].light != b[i].light)
+            a[i].rope != b[i].rope || a[i].tension != b[i].tension || a[i].background != b[i].background ||
+            a[i].light != b[i].light || a[i].decorations.strip != b[i].decorations.strip ||
+            a[i].decorations.tree != b[i].decorations.tree || a[i].decorations.mat != b[i].decorations.mat)
             return false;
     return true;
-}
-
-// The loader reads every file into a fresh 1 MiB buffer, which costs ten times the parse here; so one
-// input in 16, picked by its bytes (a finding still reproduces alone), also goes through a file.
-bool ThroughFile(const std::string& text) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
-    return h % 16 == 0 || text.size() > pulpline::kMaxDataFileBytes;
-}
-
-const fs::path& Folder() {
-    static const fs::path dir = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("pulpline_fuzz_themes_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        std::atexit([] { fs::remove_all(Folder()); });
-        return d;
-    }();
-    return dir;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const fs::path file = Folder() / "themes.json";
-    const std::string label = file.string();
+    const fs::path file =
+        pulpline::fuzz::ScratchFolder("themes") / pulpline::fuzz::FuzzFileName(text, ".json");
+    // The loader labels the file's problems with its path, escaped.
+    const std::string label = pulpline::Escaped(file.string());
 
     std::vector<ThemeData> themes(3);  // whatever the caller held before
     std::vector<std::string> lines{"an earlier line"};
@@ -122,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else {
         CHECK(lines.size() == 1);
-        CHECK(!themes.empty());
+        pulpline::fuzz::CheckThemeRanges(themes);
         std::set<int> ids;
         for (const ThemeData& t : themes) {
             CHECK(t.id >= 0);
@@ -138,12 +155,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : again) std::fprintf(stderr, "written back: %s\n", line.c_str());
         CHECK(retaken && again.empty());
         CHECK(Same(themes, reread));
+        CheckOneLimit(themes, pulpline::fuzz::Fnv1a(text + "limit"), label);
     }
 
-    if (!ThroughFile(text)) return 0;
+    // Writing and reading a file costs several parses: one input in 4, picked by its bytes.
+    if (pulpline::fuzz::Fnv1a(text) % 4 != 0 && size <= pulpline::kMaxDataFileBytes) return 0;
     // The same bytes in a file, through the loader's own reading of files.
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(text.data(), static_cast<std::streamsize>(size));
+    pulpline::fuzz::WriteOnly(file, text);
     std::vector<ThemeData> loaded(2);
     std::vector<std::string> loadLines;
     const bool loadTaken = pulpline::LoadThemes(file, loaded, loadLines);

@@ -228,9 +228,47 @@ async function run(browser, url, sent) {
   if (part('tabs')) await twoTabs(browser, url, problems);
   if (part('panels')) await panels(browser, url, problems);
   if (part('quality')) await quality(browser, url, problems);
+  if (part('editor')) await editor(browser, url, problems);
   check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
   for (const p of problems) console.log(`  ${p}`);
   return figures;
+}
+
+// The level editor behind ?edit: the Edit button opens it on the level being played; a fruit placed
+// with a tap, saved, is offered as a download and is still there after a reload (the page's copy in
+// its storage).
+async function editor(browser, url, problems) {
+  const page = await browser.newPage();
+  watch(page, 'editor', problems);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  page.pulplineUrl = `${url}?edit`;
+  await load(page);
+  const shown = await inPage(page, () => getComputedStyle(document.getElementById('edit')).display);
+  check(shown === 'block', `?edit shows the Edit button (display ${shown})`);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#edit')]);
+  check(page.url().endsWith('?edit=0'), `the Edit button opens the editor on level 1 (${page.url()})`);
+  const ready = () => waitFor(page, (p) => inPage(p, () => window.pulpline ? window.pulpline.state : 'loading'),
+                              (x) => x === 'ready', 'the editor page to start', 60000);
+  await ready();
+  const opened = await waitForReport(page, (r) => r && r.scene === 2 && r.editor, 'the editor scene');
+  // Free floor low on the left of level 1's box: a tap places the palette's first kind there.
+  await page.mouse.click(PHONE.width * 0.27, PHONE.height * 0.62);
+  const placed = await waitForReport(page, (r) => r.editor && r.editor.fruits === opened.editor.fruits + 1,
+                                     'a placed fruit', 20000).catch((e) => ({ editor: String(e) }));
+  check(placed.editor.fruits === opened.editor.fruits + 1 && placed.editor.problems.length === 0,
+        `a tap on free floor places a fruit the loader takes (${JSON.stringify(placed.editor)})`);
+  await page.keyboard.press('Enter');
+  const downloads = await waitFor(page, (p) => inPage(p, () => window.pulpline.downloads()), (n) => n >= 1,
+                                  'the download', 20000).catch(() => 0);
+  const saved = await report(page);
+  check(downloads === 1 && saved.editor.status === 'saved', `Return saves and offers the file (${downloads} download, "${saved.editor.status}")`);
+  // The store runs after the save; a reload reads the copy back from IndexedDB.
+  await sleep(1000);
+  await page.reload({ waitUntil: 'load' });
+  await ready();
+  const again = await waitForReport(page, (r) => r && r.scene === 2 && r.editor, 'the editor after a reload');
+  check(again.editor.fruits === placed.editor.fruits, `the saved copy survives a reload (${again.editor.fruits} fruits)`);
+  await page.close();
 }
 
 // The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.

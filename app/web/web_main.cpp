@@ -20,6 +20,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/ui_layout.h"
+#include "game/core/level_file.h"
 
 namespace {
 
@@ -144,11 +146,49 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_audio_state() {
 
 }  // extern "C"
 
+namespace {
+
+// "?edit=N" (N a level id of the shipped set) opens the level editor on the page's own copy of that
+// level, kept in the page's storage; the first time, the copy is the shipped file. Anything else
+// plays the game. Empty when the query asks for no editing.
+std::string EditFileFor(const std::string& query) {
+    const std::string key = "edit=";
+    const size_t at = query.find(key);
+    if (at == std::string::npos || (at > 0 && query[at - 1] != '?' && query[at - 1] != '&')) return "";
+    const size_t from = at + key.size(), to = query.find('&', from);
+    const std::string digits = query.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return "";
+    const int id = std::stoi(digits);
+    std::vector<pulpline::LevelData> levels;
+    std::vector<std::string> problems;
+    if (!pulpline::LoadLevelSet(std::filesystem::path(PULPLINE_ASSET_DIR) / "levels", levels, problems))
+        return "";
+    for (const pulpline::LevelData& level : levels) {
+        if (level.id != id) continue;
+        const std::filesystem::path folder = std::filesystem::path(pulpline::web::kStorageDir) / "edit";
+        const std::filesystem::path copy = folder / level.source.filename();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (!std::filesystem::exists(copy, ec)) std::filesystem::copy_file(level.source, copy, ec);
+        return ec ? "" : copy.string();
+    }
+    return "";
+}
+
+}  // namespace
+
 int main() {
     pulpline::Options options;
     options.dataDir = pulpline::web::kStorageDir;
     pulpline::web::CanvasTargetSize(options.windowWidth, options.windowHeight);
     pulpline::RunSetup setup;
     setup.analytics = [](const std::string&) { return std::make_unique<pulpline::web::ConsoleTransport>(); };
+    options.editFile = EditFileFor(pulpline::web::PageQuery());
+    // A save keeps its copy in the page's storage and is offered as a download.
+    setup.levelSaved = [](const std::string& file, const std::string& text) {
+        pulpline::web::StoreFiles();
+        pulpline::web::OfferDownload(std::filesystem::path(file).filename().string(), text);
+    };
     return pulpline::RunGame(options, std::cout, setup);
 }

@@ -28,25 +28,6 @@ namespace {
 constexpr float kBarDim = 0.6f;  // how far the bars beside the portrait column are darkened
 }  // namespace
 
-// What must match for two small meshes to share a merged draw: the batch state and every per-instance
-// value but the model matrix and the colour (which moves into the vertices).
-struct DrawListBuilder::MergeKey {
-    uint32_t item = 0;
-    uint64_t mesh = 0;
-    int state = 0;  // texture, double-sided, casts shadows
-    float look[16] = {};
-
-    bool SameLook(const MergeKey& o) const {
-        return state == o.state && std::memcmp(look, o.look, sizeof(look)) == 0;
-    }
-    // Any strict order that keeps equal looks together will do: bytes, so that NaNs cannot upset it.
-    bool LookBefore(const MergeKey& o) const {
-        if (state != o.state) return state < o.state;
-        if (const int c = std::memcmp(look, o.look, sizeof(look))) return c < 0;
-        return item < o.item;
-    }
-};
-
 void DrawList::Clear() {
     instances.clear();
     batches.clear();
@@ -54,12 +35,15 @@ void DrawList::Clear() {
     dynIndices.clear();
     sprites.clear();
     ui.clear();
+    mergedShadowRanges.clear();
 }
 
 int DrawList::drawCallCount() const {
     int calls = static_cast<int>(batches.size());
-    if (light.shadows)
-        for (const MeshBatch& b : batches) calls += b.castShadows ? 1 : 0;
+    if (light.shadows) {
+        for (const MeshBatch& b : batches) calls += b.castShadows && !b.fromMerged ? 1 : 0;
+        calls += static_cast<int>(mergedShadowRanges.size());
+    }
     if (!sprites.empty()) ++calls;
     if (!ui.empty()) ++calls;
     return calls;
@@ -152,6 +136,7 @@ void DrawListBuilder::Build(Runtime& rt, int width, int height, const Font* font
     FitShadows(out);
     MergeSmallMeshes(out);
     EmitBatches(out);
+    CollectMergedShadows(out);
     AddWorldTexts(out, font);
     AddInterface(out, font);
 }
@@ -268,125 +253,6 @@ void DrawListBuilder::FitShadows(DrawList& out) {
     fl.shadowTexelWorld = texel;
 }
 
-void DrawListBuilder::MergeSmallMeshes(DrawList& out) {
-    // Small opaque meshes that few renderers share (a fruit's stem and leaves, an obstacle's bolts) would
-    // each cost a draw, and one more in the shadow pass. Copied into the dynamic buffers in world space
-    // they share one draw per look; well-shared meshes stay instanced.
-    mergeKeys_.clear();
-    for (uint32_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        if (it.pass != Pass::Opaque || !it.mesh || it.blendShape ||
-            it.mesh->vertexCount() > kMergeVertexLimit)
-            continue;
-        MergeKey& k = mergeKeys_.emplace_back();
-        k.item = i;
-        k.mesh = it.mesh->id();
-        k.state = static_cast<int>(it.texture) * 4 + (it.doubleSided ? 2 : 0) + (it.castShadows ? 1 : 0);
-        const Instance& in = it.instance;
-        float* l = k.look;
-        std::memcpy(l, in.emission, sizeof(in.emission));
-        l[4] = in.pattern[3];                   // metallic
-        l[5] = in.misc[0];                      // fill amount
-        l[6] = in.misc[2];                      // receives shadows
-        l[7] = in.misc[3];                      // unlit
-        l[15] = in.surface[0];                  // tube shading
-        if (it.texture != TextureKind::None) {  // the pattern's colour and placement only show with one
-            std::memcpy(l + 8, in.pattern, 3 * sizeof(float));
-            std::memcpy(l + 11, in.uv, sizeof(in.uv));
-        }
-    }
-    if (mergeKeys_.size() < 2) return;
-
-    // Drop meshes drawn often enough to be worth their own instanced draw.
-    std::sort(mergeKeys_.begin(), mergeKeys_.end(), [](const MergeKey& a, const MergeKey& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.state != b.state) return a.state < b.state;
-        return a.item < b.item;
-    });
-    size_t kept = 0;
-    for (size_t run = 0; run < mergeKeys_.size();) {
-        size_t end = run + 1;
-        while (end < mergeKeys_.size() && mergeKeys_[end].mesh == mergeKeys_[run].mesh &&
-               mergeKeys_[end].state == mergeKeys_[run].state)
-            ++end;
-        if (end - run < static_cast<size_t>(kMergeBelowInstances))
-            for (size_t i = run; i < end; ++i) mergeKeys_[kept++] = mergeKeys_[i];
-        run = end;
-    }
-    mergeKeys_.resize(kept);
-
-    std::sort(mergeKeys_.begin(), mergeKeys_.end(),
-              [](const MergeKey& a, const MergeKey& b) { return a.LookBefore(b); });
-    for (size_t group = 0; group < mergeKeys_.size();) {
-        size_t end = group + 1;
-        while (end < mergeKeys_.size() && mergeKeys_[end].SameLook(mergeKeys_[group])) ++end;
-        if (end - group < 2) {
-            group = end;
-            continue;
-        }
-        Item merged = items_[mergeKeys_[group].item];
-        merged.mesh = nullptr;
-        std::memcpy(merged.instance.model, Matrix4x4::identity().m, sizeof(merged.instance.model));
-        Put4(merged.instance.color, 1, 1, 1, 1);
-        merged.instance.misc[1] = 0.0f;
-        merged.firstVertex = static_cast<int>(out.dynVertices.size());
-        merged.firstIndex = static_cast<int>(out.dynIndices.size());
-        for (size_t g = group; g < end; ++g) {
-            Item& it = items_[mergeKeys_[g].item];
-            it.merged = true;
-            const Mesh& mesh = *it.mesh;
-            // Normals through the inverse transpose, as the lit shader turns them; it also normalises them.
-            float a[16];
-            std::memcpy(a, it.instance.model, sizeof(a));
-            const Vector3 c0{a[0], a[1], a[2]}, c1{a[4], a[5], a[6]}, c2{a[8], a[9], a[10]};
-            Vector3 n0 = Vector3::Cross(c1, c2), n1 = Vector3::Cross(c2, c0), n2 = Vector3::Cross(c0, c1);
-            const float det = Vector3::Dot(c0, n0);
-            if (std::fabs(det) > 1e-12f) {
-                n0 = n0 / det, n1 = n1 / det, n2 = n2 / det;
-            } else {  // squashed flat: the plain matrix
-                n0 = c0, n1 = c1, n2 = c2;
-            }
-            DynVertex vertex{};
-            std::memcpy(vertex.color, it.instance.color, sizeof(vertex.color));
-            const size_t base = out.dynVertices.size();
-            const size_t vertexCount = mesh.vertices.size();
-            const size_t normals = mesh.normals.size(), uvs = mesh.uv.size();
-            out.dynVertices.resize(base + vertexCount);
-            DynVertex* dst = out.dynVertices.data() + base;
-            for (size_t v = 0; v < vertexCount; ++v) {
-                const Vector3 p = mesh.vertices[v];
-                vertex.pos[0] = a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12];
-                vertex.pos[1] = a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13];
-                vertex.pos[2] = a[2] * p.x + a[6] * p.y + a[10] * p.z + a[14];
-                const Vector3 n = v < normals ? mesh.normals[v] : Vector3::up();
-                vertex.normal[0] = n0.x * n.x + n1.x * n.y + n2.x * n.z;
-                vertex.normal[1] = n0.y * n.x + n1.y * n.y + n2.y * n.z;
-                vertex.normal[2] = n0.z * n.x + n1.z * n.y + n2.z * n.z;
-                const Vector2 uv = v < uvs ? mesh.uv[v] : Vector2{};
-                vertex.uv[0] = uv.x;
-                vertex.uv[1] = uv.y;
-                dst[v] = vertex;
-            }
-            // Triangles pointing past the vertices are dropped, as for meshes on the GPU.
-            const std::vector<uint32_t>& idx = mesh.indices;
-            const size_t firstIndex = out.dynIndices.size();
-            out.dynIndices.resize(firstIndex + idx.size());
-            uint32_t* di = out.dynIndices.data() + firstIndex;
-            const uint32_t n = static_cast<uint32_t>(vertexCount), shift = static_cast<uint32_t>(base);
-            for (size_t t = 0; t + 2 < idx.size(); t += 3)
-                if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n) {
-                    di[0] = shift + idx[t], di[1] = shift + idx[t + 1], di[2] = shift + idx[t + 2];
-                    di += 3;
-                }
-            out.dynIndices.resize(static_cast<size_t>(di - out.dynIndices.data()));
-        }
-        merged.vertexCount = static_cast<int>(out.dynVertices.size()) - merged.firstVertex;
-        merged.indexCount = static_cast<int>(out.dynIndices.size()) - merged.firstIndex;
-        items_.push_back(merged);
-        group = end;
-    }
-}
-
 void DrawListBuilder::EmitBatches(DrawList& out) {
     order_.clear();
     for (uint32_t i = 0; i < items_.size(); ++i)
@@ -406,8 +272,16 @@ void DrawListBuilder::EmitBatches(DrawList& out) {
         if (a.blendShape != b.blendShape) return a.blendShape < b.blendShape;
         return a.sequence < b.sequence;
     });
-    for (uint32_t idx : order_) {
-        const Item& it = items_[idx];
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Item& it = items_[order_[k]];
+        if (it.pass == Pass::Transparent) {
+            const size_t end = TransparentRunEnd(k);
+            if (end - k > 1) {
+                EmitTransparentRun(k, end, out);
+                k = end - 1;
+                continue;
+            }
+        }
         MeshBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
         const bool merge = last && it.mesh && last->mesh == it.mesh && last->pass == it.pass &&
                            last->texture == it.texture && last->doubleSided == it.doubleSided &&
@@ -430,7 +304,59 @@ void DrawListBuilder::EmitBatches(DrawList& out) {
         b.doubleSided = it.doubleSided;
         b.castShadows = it.castShadows;
         b.blendShape = it.blendShape;
+        b.fromMerged = it.fromMerged;
     }
+}
+
+}  // namespace pulpline::gl
+
+namespace pulpline::gl {
+
+// Small see-through meshes next to each other in the back-to-front order that look alike (a flame's
+// layers) are one draw: their triangles keep that order, so they blend as they did one by one.
+size_t DrawListBuilder::TransparentRunEnd(size_t first) {
+    auto mergeable = [&](const Item& it) {
+        return it.pass == Pass::Transparent && it.mesh && !it.blendShape &&
+               it.mesh->vertexCount() <= kMergeVertexLimit;
+    };
+    if (!mergeable(items_[order_[first]])) return first + 1;
+    MergeKey head, next;
+    head.Fill(items_[order_[first]], order_[first]);
+    size_t end = first + 1;
+    for (; end < order_.size(); ++end) {
+        const Item& it = items_[order_[end]];
+        if (!mergeable(it)) break;
+        next.Fill(it, order_[end]);
+        if (!next.SameLook(head)) break;
+    }
+    return end;
+}
+
+void DrawListBuilder::EmitTransparentRun(size_t first, size_t end, DrawList& out) {
+    const Item& head = items_[order_[first]];
+    out.instances.push_back(head.instance);
+    Instance& in = out.instances.back();
+    std::memcpy(in.model, Matrix4x4::identity().m, sizeof(in.model));
+    Put4(in.color, 1, 1, 1, 1);
+    in.misc[1] = 0.0f;
+    MeshBatch& b = out.batches.emplace_back();
+    b.firstVertex = static_cast<int>(out.dynVertices.size());
+    b.firstIndex = static_cast<int>(out.dynIndices.size());
+    for (size_t k = first; k < end; ++k) {
+        const Item& it = items_[order_[k]];
+        const size_t base = out.dynVertices.size();
+        out.dynVertices.resize(base + it.mesh->vertices.size());
+        WriteWorldVertices(*it.mesh, it.instance, out.dynVertices.data() + base);
+        AppendIndices(*it.mesh, static_cast<uint32_t>(base), out.dynIndices);
+    }
+    b.vertexCount = static_cast<int>(out.dynVertices.size()) - b.firstVertex;
+    b.indexCount = static_cast<int>(out.dynIndices.size()) - b.firstIndex;
+    b.firstInstance = static_cast<int>(out.instances.size()) - 1;
+    b.instanceCount = 1;
+    b.texture = head.texture;
+    b.pass = Pass::Transparent;
+    b.doubleSided = head.doubleSided;
+    b.castShadows = false;
 }
 
 }  // namespace pulpline::gl

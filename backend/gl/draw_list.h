@@ -1,7 +1,8 @@
 // DrawList: one frame of drawing, worked out on the CPU without touching GL — camera and light
 // matrices, batched mesh instances (one draw per mesh and material kind, instanced), dynamic geometry
-// (rope tubes, meshes with several blend shapes, small one-off meshes merged in world space), particle
-// sprites and interface triangles. The GL renderer (gl_renderer.h) only uploads and draws it, so the
+// (rope tubes, meshes with several blend shapes), small one-off meshes merged in world space (kept
+// from frame to frame, redone only where what they were merged from moved), particle sprites and
+// interface triangles. The GL renderer (gl_renderer.h) only uploads and draws it, so the
 // bench measures this part without a context.
 //
 // DrawListBuilder::Build reads the live runtime: RenderRegistry (renderers, lights), RenderSettings,
@@ -52,6 +53,11 @@ struct MeshBatch {
     bool doubleSided = false;
     bool castShadows = false;
     bool blendShape = false;  // the mesh's shape 0 is applied on the GPU with misc[1]
+    bool fromMerged = false;  // mesh == nullptr: the range is in the merged buffers, not the frame's
+};
+
+struct IndexRange {
+    int first = 0, count = 0;
 };
 
 // Vertex of dynamic geometry: tubes, ribbons and CPU-blended meshes.
@@ -127,7 +133,16 @@ class DrawList {
     std::vector<uint32_t> dynIndices;
     std::vector<Sprite3D> sprites;  // back to front
     std::vector<UiVertex> ui;       // triangles, in draw order
+    // Merged small meshes in world space, kept from frame to frame by the builder that writes them;
+    // mergedVersion is new whenever they change (no two contents share one), so the renderer uploads
+    // them only then. The shadow pass draws them in as few ranges as are contiguous.
+    std::vector<DynVertex> mergedVertices;
+    std::vector<uint32_t> mergedIndices;
+    uint64_t mergedVersion = 0;
+    std::vector<IndexRange> mergedShadowRanges;
+    int mergedShadowInstance = 0;  // any merged draw's instance: all are the identity, shape weight 0
 
+    // Empties the frame's lists; the merged buffers stay for the builder to bring up to date.
     void Clear();
     // Draw calls the renderer will issue for this list (shadow casters counted again).
     int drawCallCount() const;
@@ -157,7 +172,12 @@ class DrawListBuilder {
     void AddLines(DrawList& out);
     void AddParticles(DrawList& out);
     void MergeSmallMeshes(DrawList& out);
+    bool KeepPiece(size_t index, const Item& it, DrawList& out);  // true when it had to be written
+    void DropPiecesFrom(size_t index, DrawList& out);
+    void CollectMergedShadows(DrawList& out);
     void EmitBatches(DrawList& out);
+    size_t TransparentRunEnd(size_t first);  // in order_
+    void EmitTransparentRun(size_t first, size_t end, DrawList& out);
     void FitShadows(DrawList& out);
     void AddWorldTexts(DrawList& out, const Font* font);
     void AddInterface(DrawList& out, const Font* font);
@@ -170,6 +190,12 @@ class DrawListBuilder {
     std::vector<uint32_t> order_;
     struct MergeKey;
     std::vector<MergeKey> mergeKeys_;
+    // What each stretch of the merged buffers was worked out from, in the order written.
+    struct MergedPiece;
+    std::vector<MergedPiece> pieces_;
+    const DrawList* mergedInto_ = nullptr;  // the list the pieces describe
+    uint64_t mergedVersion_ = 0;
+    std::vector<IndexRange> shadowScratch_;
     std::vector<UiNode> nodes_;
     std::vector<float> nodeTint_;
     std::vector<float> spriteDepth_;

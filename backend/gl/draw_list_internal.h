@@ -1,4 +1,5 @@
-// Pieces the draw-list builder's source files share: constants, instance filling and the item record.
+// Pieces the draw-list builder's source files share: constants, instance filling, the item record and
+// the merging records.
 #pragma once
 
 #include <cmath>
@@ -54,6 +55,12 @@ inline Vector3 AnyPerpendicular(Vector3 t) {
     return Vector3::Cross(t, a).normalized();
 }
 
+// The mesh's vertices in world space through the instance's model matrix, its colour in them.
+void WriteWorldVertices(const Mesh& mesh, const Instance& in, DynVertex* dst);
+// The mesh's triangles shifted to where its vertices start; those pointing past them are dropped, as
+// for meshes on the GPU.
+void AppendIndices(const Mesh& mesh, uint32_t shift, std::vector<uint32_t>& indices);
+
 }  // namespace draw_detail
 
 struct DrawListBuilder::Item {
@@ -66,7 +73,42 @@ struct DrawListBuilder::Item {
     int sortingOrder = 0;
     uint32_t sequence = 0;
     float depth = 0.0f;
-    bool merged = false;  // drawn as part of a merged item
+    bool merged = false;      // drawn as part of a merged item
+    bool fromMerged = false;  // a merged item: its range is in the merged buffers
+};
+
+// What must match for two small meshes to share a merged draw: the batch state and every per-instance
+// value but the model matrix and the colour (which moves into the vertices).
+struct DrawListBuilder::MergeKey {
+    uint32_t item = 0;
+    uint64_t mesh = 0;
+    int state = 0;  // texture, double-sided, casts shadows
+    float look[16] = {};
+
+    void Fill(const Item& it, uint32_t index);
+
+    bool SameLook(const MergeKey& o) const {
+        return state == o.state && std::memcmp(look, o.look, sizeof(look)) == 0;
+    }
+    // Any strict order that keeps equal looks together will do: bytes, so that NaNs cannot upset it.
+    bool LookBefore(const MergeKey& o) const {
+        if (state != o.state) return state < o.state;
+        if (const int c = std::memcmp(look, o.look, sizeof(look))) return c < 0;
+        return item < o.item;
+    }
+};
+
+// One renderer's mesh as written into the merged buffers, and what it was worked out from.
+struct DrawListBuilder::MergedPiece {
+    uint64_t mesh = 0, meshVersion = 0;
+    float model[16] = {};
+    float color[4] = {};
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+
+    bool SamePose(const Instance& in) const {
+        return std::memcmp(model, in.model, sizeof(model)) == 0 &&
+               std::memcmp(color, in.color, sizeof(color)) == 0;
+    }
 };
 
 }  // namespace pulpline::gl

@@ -16,6 +16,30 @@ namespace pulpline::gl {
 
 using namespace draw_detail;
 
+namespace {
+
+// The cosine and sine round a tube's ring, worked out once: the same values each ring would compute.
+struct RingTurns {
+    float cos[DrawListBuilder::kTubeSides + 1], sin[DrawListBuilder::kTubeSides + 1];
+    RingTurns() {
+        constexpr int S = DrawListBuilder::kTubeSides;
+        for (int j = 0; j <= S; ++j) {
+            const float a = 2.0f * kPi * static_cast<float>(j) / S;
+            cos[j] = std::cos(a);
+            sin[j] = std::sin(a);
+        }
+    }
+};
+
+// Room for `count` more indices at the end, written through the pointer returned.
+uint32_t* GrowIndices(std::vector<uint32_t>& indices, size_t count) {
+    const size_t first = indices.size();
+    indices.resize(first + count);
+    return indices.data() + first;
+}
+
+}  // namespace
+
 void DrawListBuilder::AddLines(DrawList& out) {
     RenderRegistry& reg = Runtime::Current()->Service<RenderRegistry>();
     uint32_t sequence = 1u << 20;
@@ -71,13 +95,15 @@ void DrawListBuilder::AddLines(DrawList& out) {
                 vertex(tubePoints_[i] - side * half, Vector3::up(), s, 0.0f, c);
                 vertex(tubePoints_[i] + side * half, Vector3::up(), s, 1.0f, c);
             }
-            for (int i = 0; i + 1 < n; ++i) {
+            uint32_t* di = GrowIndices(out.dynIndices, 6 * static_cast<size_t>(n - 1));
+            for (int i = 0; i + 1 < n; ++i, di += 6) {
                 const uint32_t a = it.firstVertex + 2 * i;
-                out.dynIndices.insert(out.dynIndices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+                di[0] = a, di[1] = a + 1, di[2] = a + 2, di[3] = a + 1, di[4] = a + 3, di[5] = a + 2;
             }
         } else {
             // A round tube: rings along the line with parallel-transported frames, rounded ends.
             constexpr int S = kTubeSides;
+            static const RingTurns turns;
             Vector3 normal = AnyPerpendicular(tangentAt(0));
             int rings = 0;
             // uv.x runs 0..1 along the line (so "_FillAmount" reveals a share of it), uv.y around it.
@@ -87,8 +113,7 @@ void DrawListBuilder::AddLines(DrawList& out) {
                 const Vector3 b = Vector3::Cross(t, nrm);
                 const float lean = std::sqrt(std::max(0.0f, 1.0f - axial * axial));
                 for (int j = 0; j <= S; ++j) {
-                    const float a = 2.0f * kPi * static_cast<float>(j) / S;
-                    const Vector3 dir = nrm * std::cos(a) + b * std::sin(a);
+                    const Vector3 dir = nrm * turns.cos[j] + b * turns.sin[j];
                     const Vector3 nn = dir * lean + t * axial;
                     vertex(centre + nn * radius, nn, s, static_cast<float>(j) / S, c);
                 }
@@ -118,10 +143,11 @@ void DrawListBuilder::AddLines(DrawList& out) {
                 const float phi = static_cast<float>(k) / kCapRings * kPi * 0.5f;
                 ring(tubePoints_[n - 1], t1, normal, r1, std::cos(phi), 1.0f, c1);
             }
+            uint32_t* di = GrowIndices(out.dynIndices, 6 * static_cast<size_t>(S) * std::max(rings - 1, 0));
             for (int i = 0; i + 1 < rings; ++i)
-                for (int j = 0; j < S; ++j) {
+                for (int j = 0; j < S; ++j, di += 6) {
                     const uint32_t a = it.firstVertex + i * (S + 1) + j, b = a + 1, c = a + S + 1, d = c + 1;
-                    out.dynIndices.insert(out.dynIndices.end(), {a, b, c, b, d, c});
+                    di[0] = a, di[1] = b, di[2] = c, di[3] = b, di[4] = d, di[5] = c;
                 }
         }
         it.vertexCount = static_cast<int>(out.dynVertices.size()) - it.firstVertex;

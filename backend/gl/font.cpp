@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -171,6 +172,7 @@ bool Font::Load(const std::string& regularPath, const std::string& boldPath, std
             return false;
         }
         faces_[slot] = face.release();
+        kernCache_[slot].assign(kKernCached * kKernCached, std::numeric_limits<float>::quiet_NaN());
     }
 
     int ascent = 0, descent = 0, gap = 0;
@@ -259,7 +261,15 @@ float Font::Kerning(uint32_t a, uint32_t b, bool bold) const {
                                    [](const KernPair& p, uint64_t k) { return p.pair < k; });
         return it != pairs.end() && it->pair == key ? it->advance : 0.0f;
     }
-    return stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b)) * f->scale;
+    // The face's kerning table is slow to search and every label asks for it every frame.
+    const uint32_t ia = a - kKernFirst, ib = b - kKernFirst;
+    float* kept =
+        ia < kKernCached && ib < kKernCached ? &kernCache_[bold ? 1 : 0][ia * kKernCached + ib] : nullptr;
+    if (kept && !std::isnan(*kept)) return *kept;
+    const float advance =
+        stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b)) * f->scale;
+    if (kept) *kept = advance;
+    return advance;
 }
 
 float Font::MeasureLine(std::string_view text, bool bold) const {

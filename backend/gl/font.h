@@ -91,6 +91,9 @@ class Font {
     std::vector<Glyph> glyphs_[2];                  // by code point for 0..255
     std::unordered_map<uint32_t, Glyph> extra_[2];  // a few symbols beyond Latin-1
     std::vector<KernPair> kerning_[2];              // baked fonts only (no face): sorted, non-zero pairs
+    // A face's kerning between printable ASCII code points as read from it, NaN until asked for.
+    static constexpr uint32_t kKernFirst = 32, kKernCached = 95;
+    mutable std::vector<float> kernCache_[2];
     std::vector<uint8_t> atlas_;
     int atlasWidth_ = 0, atlasHeight_ = 0;
     float lineHeight_ = 0, ascent_ = 0, descent_ = 0, distancePerPixel_ = 0;

@@ -109,25 +109,30 @@ bool GlRenderer::Init(const Font* font, std::string& error) {
 
     glGenBuffers(1, &instanceVbo_);
 
-    // Dynamic geometry: position, normal, uv, colour.
-    glGenVertexArrays(1, &dynVao_);
-    glGenBuffers(1, &dynVbo_);
-    glGenBuffers(1, &dynIbo_);
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-    const GLsizei dynStride = sizeof(DynVertex);
-    glEnableVertexAttribArray(shaders::kPosition);
-    glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, dynStride,
-                          Offset(offsetof(DynVertex, pos)));
-    glEnableVertexAttribArray(shaders::kNormal);
-    glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, dynStride,
-                          Offset(offsetof(DynVertex, normal)));
-    glEnableVertexAttribArray(shaders::kUv);
-    glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, dynStride, Offset(offsetof(DynVertex, uv)));
-    glEnableVertexAttribArray(shaders::kColor);
-    glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, dynStride,
-                          Offset(offsetof(DynVertex, color)));
+    // Dynamic geometry, the frame's and the merged meshes': position, normal, uv, colour.
+    auto dynamicGeometry = [](unsigned& vao, unsigned& vbo, unsigned& ibo) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        const GLsizei dynStride = sizeof(DynVertex);
+        glEnableVertexAttribArray(shaders::kPosition);
+        glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, dynStride,
+                              Offset(offsetof(DynVertex, pos)));
+        glEnableVertexAttribArray(shaders::kNormal);
+        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, dynStride,
+                              Offset(offsetof(DynVertex, normal)));
+        glEnableVertexAttribArray(shaders::kUv);
+        glVertexAttribPointer(shaders::kUv, 2, GL_FLOAT, GL_FALSE, dynStride,
+                              Offset(offsetof(DynVertex, uv)));
+        glEnableVertexAttribArray(shaders::kColor);
+        glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, dynStride,
+                              Offset(offsetof(DynVertex, color)));
+    };
+    dynamicGeometry(dynVao_, dynVbo_, dynIbo_);
+    dynamicGeometry(mergedVao_, mergedVbo_, mergedIbo_);
 
     // Sprites: a unit quad and per-sprite position, size and colour.
     static const float kCorners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -229,10 +234,11 @@ void GlRenderer::Shutdown() {
         if (g.deltaVbo) glDeleteBuffers(1, &g.deltaVbo);
     }
     meshes_.clear();
-    const unsigned buffers[] = {instanceVbo_, dynVbo_, dynIbo_, spriteQuadVbo_, spriteVbo_, uiVbo_};
-    glDeleteBuffers(6, buffers);
-    const unsigned vaos[] = {dynVao_, spriteVao_, uiVao_};
-    glDeleteVertexArrays(3, vaos);
+    const unsigned buffers[] = {instanceVbo_, dynVbo_,        dynIbo_,    mergedVbo_,
+                                mergedIbo_,   spriteQuadVbo_, spriteVbo_, uiVbo_};
+    glDeleteBuffers(8, buffers);
+    const unsigned vaos[] = {dynVao_, mergedVao_, spriteVao_, uiVao_};
+    glDeleteVertexArrays(4, vaos);
     const unsigned textures[] = {atlasTex_, shadowTex_};
     glDeleteTextures(2, textures);
     glDeleteFramebuffers(1, &shadowFbo_);
@@ -249,6 +255,9 @@ void GlRenderer::ForgetHandles() {
     shadow_ = sprite_ = ui_ = Program{};
     instanceVbo_ = dynVao_ = dynVbo_ = dynIbo_ = spriteVao_ = spriteQuadVbo_ = spriteVbo_ = uiVao_ = uiVbo_ =
         0;
+    mergedVao_ = mergedVbo_ = mergedIbo_ = 0;
+    mergedVertexCapacity_ = mergedIndexCapacity_ = 0;
+    uploadedMergedVersion_ = 0;
     atlasTex_ = whiteTex_ = shadowFbo_ = shadowTex_ = 0;
     shadowMapSize_ = 0;
     msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
@@ -439,8 +448,18 @@ void GlRenderer::BindInstances(int first, bool full) {
 
 void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {
     Program& p = shadowPass ? shadow_ : *litNow_;
+    if (shadowPass && pass == Pass::Opaque && !list.mergedShadowRanges.empty()) {
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(mergedVao_);
+        BindInstances(list.mergedShadowInstance, false);
+        for (const IndexRange& r : list.mergedShadowRanges) {
+            glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                                    Offset(static_cast<size_t>(r.first) * sizeof(uint32_t)), 1);
+            ++drawCalls_;
+        }
+    }
     for (const MeshBatch& b : list.batches) {
-        if (b.pass != pass || (shadowPass && !b.castShadows)) continue;
+        if (b.pass != pass || (shadowPass && (!b.castShadows || b.fromMerged))) continue;
         if (!shadowPass) glUniform1i(p.at("uPattern"), static_cast<int>(b.texture));
         if (b.doubleSided || shadowPass)
             glDisable(GL_CULL_FACE);
@@ -454,7 +473,7 @@ void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.instanceCount);
         } else {
             if (b.indexCount == 0) continue;
-            glBindVertexArray(dynVao_);
+            glBindVertexArray(b.fromMerged ? mergedVao_ : dynVao_);
             BindInstances(b.firstInstance, !shadowPass);
             glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                                     Offset(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)),
@@ -548,6 +567,13 @@ void GlRenderer::Render(const DrawList& list, bool present) {
            dynVertexCapacity_);
     Stream(GL_ELEMENT_ARRAY_BUFFER, dynIbo_, list.dynIndices.data(),
            list.dynIndices.size() * sizeof(uint32_t), dynIndexCapacity_);
+    if (list.mergedVersion != uploadedMergedVersion_) {  // only when the merged meshes changed
+        Stream(GL_ARRAY_BUFFER, mergedVbo_, list.mergedVertices.data(),
+               list.mergedVertices.size() * sizeof(DynVertex), mergedVertexCapacity_);
+        Stream(GL_ELEMENT_ARRAY_BUFFER, mergedIbo_, list.mergedIndices.data(),
+               list.mergedIndices.size() * sizeof(uint32_t), mergedIndexCapacity_);
+        uploadedMergedVersion_ = list.mergedVersion;
+    }
     glFrontFace(GL_CW);  // our meshes wind clockwise seen from outside (left-handed world)
     glCullFace(GL_BACK);
 

@@ -94,6 +94,9 @@ class GlRenderer {
     Program* litNow_ = &lit_[0];  // the variant of the quality's taps
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     unsigned instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
+    unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
+    size_t mergedVertexCapacity_ = 0, mergedIndexCapacity_ = 0;
+    uint64_t uploadedMergedVersion_ = 0;  // the merged buffers' content on the GPU
     unsigned spriteVao_ = 0, spriteQuadVbo_ = 0, spriteVbo_ = 0;
     unsigned uiVao_ = 0, uiVbo_ = 0;
     unsigned atlasTex_ = 0, whiteTex_ = 0;

@@ -3,7 +3,8 @@
 //   <frame> down <x> <y>     pointer pressed at pixel (x, y), origin bottom-left
 //   <frame> move <x> <y>     pointer held, moved to (x, y)
 //   <frame> up               pointer released
-//   <frame> key <name> down|up   (Space, Escape, W, A, S, D, Left, Right, Up, Down)
+//   <frame> key <name> down|up   (Space, Escape, Return, Backspace, Tab, Left, Right, Up, Down,
+//                                 W, A, S, D, Q, E, R, F, Z, X, C, LeftShift, LeftControl)
 #pragma once
 
 #include <string>

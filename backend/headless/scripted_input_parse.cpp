@@ -19,14 +19,26 @@ namespace {
 KeyCode KeyByName(std::string_view n) {
     static const std::pair<const char*, KeyCode> names[] = {{"Space", KeyCode::Space},
                                                             {"Escape", KeyCode::Escape},
+                                                            {"Return", KeyCode::Return},
+                                                            {"Backspace", KeyCode::Backspace},
+                                                            {"Tab", KeyCode::Tab},
+                                                            {"Left", KeyCode::LeftArrow},
+                                                            {"Right", KeyCode::RightArrow},
+                                                            {"Up", KeyCode::UpArrow},
+                                                            {"Down", KeyCode::DownArrow},
                                                             {"W", KeyCode::W},
                                                             {"A", KeyCode::A},
                                                             {"S", KeyCode::S},
                                                             {"D", KeyCode::D},
-                                                            {"Left", KeyCode::LeftArrow},
-                                                            {"Right", KeyCode::RightArrow},
-                                                            {"Up", KeyCode::UpArrow},
-                                                            {"Down", KeyCode::DownArrow}};
+                                                            {"Q", KeyCode::Q},
+                                                            {"E", KeyCode::E},
+                                                            {"R", KeyCode::R},
+                                                            {"F", KeyCode::F},
+                                                            {"Z", KeyCode::Z},
+                                                            {"X", KeyCode::X},
+                                                            {"C", KeyCode::C},
+                                                            {"LeftShift", KeyCode::LeftShift},
+                                                            {"LeftControl", KeyCode::LeftControl}};
     for (auto& [name, key] : names)
         if (n == name) return key;
     return KeyCode::None;

@@ -45,6 +45,18 @@ EM_JS(void, pl_persist_files, (), {
     if (Module['pulplinePersist']) Module['pulplinePersist']();
 });
 
+// A file handed to the person as a download: a link to its text, clicked once.
+EM_JS(void, pl_offer_download, (const char* name, const char* text), {
+    var blob = new Blob([UTF8ToString(text)], {type: 'application/json'});
+  var a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = UTF8ToString(name);
+  document.body.appendChild(a);
+  a.click();
+  setTimeout(function() { URL.revokeObjectURL(a.href); a.remove(); }, 0);
+  Module['pulplineDownloads'] = (Module['pulplineDownloads'] || 0) + 1;
+});
+
 // A restored context has no extensions switched on; the page switched them all on at the start
 // (Emscripten's own way), so the renderer finds the same context again.
 EM_JS(void, pl_enable_extensions, (), {
@@ -136,6 +148,18 @@ double CanvasPixelRatio() {
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     emscripten_get_canvas_element_size(kCanvas, &w, &h);
     return cssW > 0 ? w / cssW : 1.0;
+}
+
+std::string PageQuery() {
+    // Read once: the address does not change while the game runs.
+    static const std::string query = emscripten_run_script_string("location.search");
+    return query;
+}
+
+void StoreFiles() { pl_persist_files(); }
+
+void OfferDownload(const std::string& name, const std::string& text) {
+    pl_offer_download(name.c_str(), text.c_str());
 }
 
 WebPage::WebPage() = default;

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace pulpline {
 class Prefs;
@@ -39,6 +40,13 @@ inline constexpr const char* kCanvas = "#canvas";
 void CanvasTargetSize(int& width, int& height, double maxRatio = 1e9);
 // The canvas's drawing-buffer pixels per CSS pixel, as it is now.
 double CanvasPixelRatio();
+
+// The page's query string ("?edit=3"), as the address bar has it.
+std::string PageQuery();
+// Stores the data folder in IndexedDB now (a file the editor saved).
+void StoreFiles();
+// Offers `text` to the person as a file download named `name`.
+void OfferDownload(const std::string& name, const std::string& text);
 
 // What the page tells the runner, as it happens (between frames).
 struct PageEvents {

@@ -22,6 +22,11 @@ std::string Escaped(std::string_view s) {
             wellFormed = (next & 0xC0) == 0x80;
             point = (point << 6) | (next & 0x3Fu);
         }
+        // Only the shortest form of a code point is UTF-8, and neither surrogates nor points past
+        // U+10FFFF: a lax decoder would read an overlong form as another character.
+        constexpr unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        wellFormed = wellFormed && point >= kLeast[extra] && !(point >= 0xD800 && point <= 0xDFFF) &&
+                     point <= 0x10FFFF;
         if (!wellFormed) {
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;

@@ -19,10 +19,16 @@ Transform* Transform::root() const {
     return const_cast<Transform*>(t);
 }
 
+// Worked out as before and kept until the pose version moves on: every change above this transform
+// moves it on, so a kept value is the one a fresh walk up the parents would give, bit for bit.
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    const Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+    if (world_.matrixVersion != poseVersion_) {
+        const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        const Transform* p = parent();
+        world_.matrix = p ? p->localToWorldMatrix() * local : local;
+        world_.matrixVersion = poseVersion_;
+    }
+    return world_.matrix;
 }
 
 Vector3 Transform::position() const {
@@ -43,8 +49,12 @@ void Transform::PoseChanged() {
 }
 
 Quaternion Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    if (world_.rotationVersion != poseVersion_) {
+        const Transform* p = parent();
+        world_.rotation = p ? p->rotation() * localRotation_ : localRotation_;
+        world_.rotationVersion = poseVersion_;
+    }
+    return world_.rotation;
 }
 
 void Transform::SetRotation(Quaternion q) {

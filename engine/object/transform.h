@@ -40,7 +40,8 @@ class Transform : public Cloneable<Transform> {
         PoseChanged();
     }
     // Changes whenever the world pose may have changed: this transform's local pose or parent, or
-    // any ancestor's. What is worked out from the pose can be kept while it stays the same.
+    // any ancestor's. What is worked out from the pose can be kept while it stays the same (the world
+    // matrix and rotation are, here).
     std::uint64_t poseVersion() const { return poseVersion_; }
 
     // World pose.
@@ -95,10 +96,26 @@ class Transform : public Cloneable<Transform> {
   private:
     void PoseChanged();  // this transform's and every descendant's pose version moves on
 
+    // The world matrix and rotation as last worked out, each with the pose version it was worked out
+    // at. A copy (an instantiated clone, which lands under another parent) starts with nothing kept.
+    struct WorldCache {
+        static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+        Matrix4x4 matrix;
+        Quaternion rotation;
+        std::uint64_t matrixVersion = kNone, rotationVersion = kNone;
+        WorldCache() = default;
+        WorldCache(const WorldCache&) {}
+        WorldCache& operator=(const WorldCache&) {
+            matrixVersion = rotationVersion = kNone;
+            return *this;
+        }
+    };
+
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     std::uint64_t poseVersion_ = 0;
+    mutable WorldCache world_;
 };
 
 }  // namespace pulpline

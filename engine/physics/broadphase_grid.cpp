@@ -4,6 +4,16 @@
 
 namespace pulpline {
 
+namespace {
+
+// Resized to `size`, with twice that reserved whenever it has to grow.
+void GrowWithRoom(std::vector<int>& v, size_t size) {
+    if (v.capacity() < size) v.reserve(size * 2);
+    v.resize(size);
+}
+
+}  // namespace
+
 void BroadphaseGrid::Clear() {
     ids_.clear();
     nx_ = ny_ = nz_ = 0;
@@ -48,10 +58,13 @@ void BroadphaseGrid::Build(float cellSize) {
     origin_ = all.min;
     invCell_ = 1.0f / cell;
 
-    // Counting sort of items into the cells they overlap.
+    // Counting sort of items into the cells they overlap. The grid's size follows what moves (a body
+    // flying off, debris): its cells are sized once for the most there can be, its items with room to
+    // grow, so a running level does not resize them step after step.
     const int cells = cellCount();
+    if (cellStart_.capacity() < static_cast<size_t>(kMaxCells) + 1) cellStart_.reserve(kMaxCells + 1);
     cellStart_.assign(cells + 1, 0);
-    ranges_.resize(ids_.size() * 6);
+    GrowWithRoom(ranges_, ids_.size() * 6);
     for (size_t k = 0; k < ids_.size(); ++k) {
         int* lo = &ranges_[k * 6];
         int* hi = lo + 3;
@@ -61,7 +74,7 @@ void BroadphaseGrid::Build(float cellSize) {
                 for (int x = lo[0]; x <= hi[0]; ++x) ++cellStart_[(z * ny_ + y) * nx_ + x + 1];
     }
     for (int c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    cellItems_.resize(cellStart_[cells]);
+    GrowWithRoom(cellItems_, static_cast<size_t>(cellStart_[cells]));
     // cellStart_[c] is the fill cursor of cell c; after the fill it holds the cell's end, so shift back.
     for (size_t k = 0; k < ids_.size(); ++k) {
         const int id = ids_[k];

@@ -37,7 +37,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return world ? world->bodyAt(bodySlot_.index) : nullptr;
 }
 
-PhysicsWorld::PhysicsWorld() = default;
+// The trigger lists change size with what overlaps what: room for far more than a level holds at once,
+// so a running level does not grow them step after step.
+PhysicsWorld::PhysicsWorld() {
+    for (auto* pairs : {&pairs_, &newPairs_, &ended_}) pairs->reserve(kReservedPairs);
+    events_.reserve(kReservedPairs);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (ColliderObserver* o : observers_) o->OnPhysicsWorldDestroyed();

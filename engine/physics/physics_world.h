@@ -129,6 +129,7 @@ class PhysicsWorld : public Service {
         int slot;
     };
     std::vector<OwnShape> ownShapes_;
+    static constexpr size_t kReservedPairs = 512;
     std::vector<Pair> pairs_, newPairs_;
     // Pairs that stopped overlapping (in this step, or since by a collider leaving), kept until the
     // next step so that a side still waiting for its exit can be found.

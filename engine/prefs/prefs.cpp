@@ -116,9 +116,10 @@ class ObjectOfIntegers {
             problem_ = "is not a JSON object";
         } else {
             // The key as JSON text, cut short: it came from the file and may be long or hold controls.
+            // JSON leaves DEL and the C1 controls as they are, so the text is escaped once more.
             const std::string shown = key_.size() > 40 ? key_.substr(0, 40) + "..." : key_;
             problem_ = "has a non-integer value under " +
-                       json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
+                       Escaped(json(shown).dump(-1, ' ', false, json::error_handler_t::replace));
         }
         return false;
     }
@@ -327,8 +328,8 @@ fs::path WriteTarget(const fs::path& file) {
     return p;
 }
 
-// Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
-// syncs the folder so the new name is on disk too. On failure `file` is as it was.
+}  // namespace
+
 bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
     std::string temp = Sibling(file, ".tmp-XXXXXX").string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -375,6 +376,8 @@ bool WriteAtomically(const fs::path& file, const std::string& text, std::string&
     }
     return ok;
 }
+
+namespace {
 
 std::string Serialize(const Values& values) {
     nlohmann::json doc = nlohmann::json::object();

@@ -28,6 +28,10 @@
 
 namespace pulpline {
 
+// Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
+// syncs the folder so the new name is on disk too. On failure `file` is as it was and `why` says why.
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text, std::string& why);
+
 class Prefs {
   public:
     static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // larger files are refused unread

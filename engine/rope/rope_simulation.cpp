@@ -562,6 +562,11 @@ void RopeSimulation::FindCandidates(float dt, const ColliderRegistry& registry, 
     const float margin = settings_.contactMargin;
     const float base = settings_.particleRadius + margin + pinTravel + kCandidateSlack;
     const std::uint32_t mask = settings_.collisionMask;
+    // A query finds each collider at most once, so the grid's count bounds a run's hits: sized to it,
+    // a running level never grows them.
+    const size_t most = static_cast<size_t>(grid.itemCount());
+    if (groupHits_.capacity() < most) groupHits_.reserve(most);
+    if (hitBlocks_.capacity() < (most + 3) / 4) hitBlocks_.reserve((most + 3) / 4);
     // What a run needs of each handle found, copied once: the handles themselves are large and far
     // apart in memory.
     auto gather = [&](const Bounds& box) {

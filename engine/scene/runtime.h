@@ -84,6 +84,7 @@ class Runtime {
     void SetPrefs(std::unique_ptr<Prefs> prefs);
     InputState& input() { return input_; }
     void SetInputSource(InputSource* source) { inputSource_ = source; }
+    InputSource* inputSource() const { return inputSource_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void SetScreenSize(int width, int height);

@@ -8,6 +8,9 @@
 
 namespace pulpline {
 
+// Room for more tasks at once than a level runs, so starting one never grows the list mid-level.
+Scheduler::Scheduler() { entries_.reserve(kReservedEntries); }
+
 Scheduler::~Scheduler() {
     for (Entry& e : entries_)
         if (e.coroutine) e.coroutine.destroy();

@@ -15,7 +15,7 @@ class Component;
 
 class Scheduler {
   public:
-    Scheduler() = default;
+    Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -55,6 +55,7 @@ class Scheduler {
     bool ShouldStop(const Entry& e) const;
     void Sweep();
 
+    static constexpr size_t kReservedEntries = 256;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
     double now_ = 0.0;

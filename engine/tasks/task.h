@@ -4,11 +4,13 @@
 // `co_await WaitSeconds{s}`. A Task object owns its coroutine until it is handed to a scheduler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "engine/tasks/coro.h"
+#include "engine/tasks/task_frames.h"
 
 namespace pulpline {
 
@@ -30,6 +32,12 @@ class Task {
         enum class Wait : uint8_t { None, Frame, Seconds };
         Wait wait = Wait::None;
         float seconds = 0.0f;
+
+        // Frames are reused by size (task_frames.h): starting a task in a running game costs no heap.
+        static void* operator new(std::size_t size) { return task_frames::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            task_frames::Free(frame, size);
+        }
 
         Task get_return_object() { return Task(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         // Tasks start suspended; the scheduler takes their first step.

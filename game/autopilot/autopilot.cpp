@@ -41,8 +41,7 @@ constexpr float kLengthGain = 0.05f;         // world units of rope that count a
 constexpr int kStuckReplans = 3;  // re-plans for want of headway with no squeeze furthered: another plan
 constexpr float kNoProgressSeconds = 20.0f;  // no squeeze furthered this long: another plan
 constexpr int kMaxOtherPlans = 6;            // other plans tried in one attempt before it gives up
-constexpr float kGiveUpBeyond = 1.5f;        // world units past a danger that giving up walks to
-constexpr float kGiveUpOrbit = 0.7f;         // this close to it, giving up walks round it
+constexpr float kGiveUpRoom = 0.6f;          // giving up walks round a danger this far out from its reach
 constexpr float kSlideSeconds = 1.5f;        // giving up, blocked: this long sideways
 constexpr float kSlackTaken = 0.5f;          // world units of rope taken up that count as progress
 constexpr float kAttemptSeconds = 120.0f;    // an attempt not won by then is given up (and retried)
@@ -86,6 +85,7 @@ bool Autopilot::StartLevel(LevelController& level) {
     lowRope_ = 1e9f;
     stuckReplans_ = otherPlan_ = 0;
     givingUp_ = false;
+    giveUpZone_ = -1;
     slideSeconds_ = 0.0f;
     stats_ = AutopilotLevelStats{};
     stats_.levelId = levels_ ? levels_->currentLevelIndexValue() : -1;
@@ -157,26 +157,43 @@ Vector2 Autopilot::Follow(Vector2 at, bool& atEnd) {
                  : (route_.points[j] - at).normalized();
 }
 
-Vector2 Autopilot::GiveUp(Vector2 at) {
-    float best = 1e9f;
-    Vector2 target = at;
-    for (const autopilot::DangerZone& z : snapshot_.zones) {
-        const float d = z.zone.Distance(at);
-        if (d < best) {
-            best = d;
-            target = z.zone.center;
+int Autopilot::GiveUpZone(Vector2 at) const {
+    // The danger with the freest ring of floor round it (walls and fruits left in the way of a
+    // circle walked round it), the nearest of equals.
+    int best = -1;
+    float bestRoom = -1e9f, bestDistance = 1e9f;
+    for (size_t i = 0; i < snapshot_.zones.size(); ++i) {
+        const autopilot::ConvexZone& z = snapshot_.zones[i].zone;
+        const float r = z.reach + kGiveUpRoom;
+        float room = std::min({z.center.x - r - snapshot_.xMin, snapshot_.xMax - z.center.x - r,
+                               z.center.y - r - snapshot_.zMin, snapshot_.zMax - z.center.y - r});
+        for (const autopilot::FruitInfo& f : snapshot_.fruits)
+            if (!f.gone)
+                room = std::min(room, std::fabs(Vector2::Distance(f.contact.center, z.center) - r) -
+                                          f.contact.radius - snapshot_.bodyRadius);
+        room = std::min(room, kGiveUpRoom);  // room enough is room enough: then the nearest
+        const float distance = z.Distance(at);
+        if (room > bestRoom + 1e-3f || (room > bestRoom - 1e-3f && distance < bestDistance)) {
+            best = static_cast<int>(i);
+            bestRoom = room;
+            bestDistance = distance;
         }
     }
-    // To the far side of it as seen from where the rope's last straight part starts: on the way the
-    // rope is drawn across it.
-    Vector2 from, end;
-    model_.Segment(model_.segmentCount() - 1, from, end);
-    const Vector2 beyond = target + (target - from).normalized() * kGiveUpBeyond;
-    if (best > kGiveUpOrbit) return (beyond - at).normalized();
-    // Up against it (the character cannot walk through): round it, pressed on, so the rope coming
-    // behind wraps it.
-    const Vector2 toward = (target - at).normalized();
-    return (toward * 0.3f + Vector2{-toward.y, toward.x}).normalized();
+    return best;
+}
+
+Vector2 Autopilot::GiveUp(Vector2 at) {
+    if (giveUpZone_ < 0) giveUpZone_ = GiveUpZone(at);
+    if (giveUpZone_ < 0) return {};
+    // Round and round the danger, a little out from it: the rope trailing behind is wound onto it,
+    // which it cannot be without touching it.
+    const autopilot::ConvexZone& z = snapshot_.zones[static_cast<size_t>(giveUpZone_)].zone;
+    const float radius = z.reach + kGiveUpRoom;
+    const Vector2 out = at - z.center;
+    const float d = std::max(out.magnitude(), 1e-3f);
+    const Vector2 radial = out / d;
+    const float error = std::clamp((d - radius) / radius, -1.0f, 1.0f);
+    return (autopilot::Perp(radial) - radial * (2.0f * error)).normalized();
 }
 
 Vector2 Autopilot::Steer() {

@@ -10,8 +10,8 @@
 //     burst while others are left, or winding takes up no rope and squeezes nothing;
 //   - a plan that keeps failing so with no fruit squeezing, or that squeezes nothing for long while it
 //     should (winding, or the rope at its cap), gives way to the planner's next plan; with none left
-//     it gives the level up by walking the rope into the nearest danger, so an attempt ends lost
-//     rather than circling, as it does with an attempt not won after 120 s. A retry of a lost level
+//     it gives the level up by walking round a danger until the rope is wound onto it, so an attempt
+//     ends lost rather than circling, as it does with an attempt not won after 120 s. A retry of a lost level
 //     starts from another plan (one further per loss); every other retry plans the level whole.
 // After a level ends it presses the finished panel's button (the next level), the game-over panel's
 // (the same level again) or the gift pop-up's, so a run plays level after level.
@@ -77,9 +77,11 @@ class Autopilot : public InputSource {
     void Plan();
     // Heads along the route from `at`; atEnd: the route has run out.
     Vector2 Follow(Vector2 at, bool& atEnd);
-    // Toward the nearest danger zone (empty when the level has none): a level that cannot be won is
-    // lost, never circled for ever.
+    // Round a danger zone (none when the level has none), so that the rope is wound onto it: a level
+    // that cannot be won is lost, never circled for ever.
     Vector2 GiveUp(Vector2 at);
+    // The danger zone to give up on: the one with the most room round it.
+    int GiveUpZone(Vector2 at) const;
     void Press(InputState& state, Vector2 direction);
     void Release(InputState& state);
     bool TapButtons(InputState& state);
@@ -112,6 +114,7 @@ class Autopilot : public InputSource {
     int stuckReplans_ = 0;        // re-plans for want of headway since a fruit last squeezed
     int otherPlan_ = 0;           // plans passed over in this attempt because the best ones stuck
     bool givingUp_ = false;
+    int giveUpZone_ = -1;
     float slideSeconds_ = 0.0f;
     float slideSide_ = 1.0f;
     bool planned_ = false;

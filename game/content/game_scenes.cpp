@@ -41,16 +41,18 @@ void LoadShipped(GamePaths& paths) {
 
 }  // namespace
 
-void RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
+std::shared_ptr<GameContent> RegisterGameScenes(SceneManager& scenes, const GamePaths& given) {
     GamePaths paths = given;
     if (paths.assetsDir.empty()) paths.assetsDir = PULPLINE_ASSET_DIR;
     if (!paths.levels || !paths.themes) LoadShipped(paths);
     auto content = std::make_shared<GameContent>();
     content->levels = std::make_shared<LevelTemplates>(paths.levels, paths.themes);
     content->themes = BuildThemes(*paths.themes);
+    if (paths.hotReload) content->reload = std::make_shared<LevelSetReload>(content->levels);
     scenes.Register(0,
                     [levels = paths.levels, themes = paths.themes] { BuildStartupScene(*levels, *themes); });
     scenes.Register(1, [content] { BuildMainScene(*content); });
+    return content;
 }
 
 void FillGameReport(nlohmann::json& report) {

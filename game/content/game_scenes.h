@@ -21,10 +21,16 @@ struct GamePaths {
     std::string assetsDir;                                   // levels and themes
     std::shared_ptr<const std::vector<LevelData>> levels{};  // sorted by id, ids 0 .. count - 1
     std::shared_ptr<const std::vector<ThemeData>> themes{};  // a theme of id 0 among them
+    // A level file changed on disk while the game runs is read again and replaces its level (off
+    // where a run must stay as it began: a recording, a replay).
+    bool hotReload = false;
 };
 
-// Registers the builders of every scene of the game.
-void RegisterGameScenes(SceneManager& scenes, const GamePaths& paths);
+struct GameContent;
+
+// Registers the builders of every scene of the game; returns what the main scene is built from, for
+// whoever adds to it (the editor).
+std::shared_ptr<GameContent> RegisterGameScenes(SceneManager& scenes, const GamePaths& paths);
 
 // Adds the game's own fields to the runner's --report object.
 void FillGameReport(nlohmann::json& report);

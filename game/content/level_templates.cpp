@@ -90,4 +90,18 @@ const std::vector<std::unique_ptr<GameObject>>& LevelTemplates::templates() {
     return templates_;
 }
 
+bool LevelTemplates::Replace(const LevelData& level) {
+    for (size_t i = 0; i < levels_->size(); ++i) {
+        if ((*levels_)[i].id != level.id) continue;
+        // Copied, not changed in place: whoever holds the set read at start-up keeps it as it was.
+        auto next = std::make_shared<std::vector<LevelData>>(*levels_);
+        (*next)[i] = level;
+        levels_ = std::move(next);
+        if (built_)
+            templates_[i] = BuildLevelTemplate(level, themes_ ? FindTheme(*themes_, level.theme) : nullptr);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace pulpline

@@ -18,7 +18,8 @@ class GameObject;
 // decorations.
 std::unique_ptr<GameObject> BuildLevelTemplate(const LevelData& level, const ThemeData* theme = nullptr);
 
-// The templates of a set, built on first use and kept for the run (the set never changes in a run).
+// The templates of a set, built on first use and kept for the run; a level whose file changed on disk
+// may replace its own (same id) while the game runs.
 class LevelTemplates {
   public:
     explicit LevelTemplates(std::shared_ptr<const std::vector<LevelData>> levels,
@@ -26,6 +27,9 @@ class LevelTemplates {
     const std::vector<LevelData>& levels() const { return *levels_; }
     // In the set's order (ids 0 .. count - 1).
     const std::vector<std::unique_ptr<GameObject>>& templates();
+    // Puts `level` in place of the level of the same id and rebuilds its template; false (nothing
+    // changed) when the set holds no such id. A scene built before keeps the old one until reloaded.
+    bool Replace(const LevelData& level);
 
   private:
     std::shared_ptr<const std::vector<LevelData>> levels_;

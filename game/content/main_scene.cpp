@@ -35,6 +35,7 @@ void BuildMainScene(GameContent& content) {
     BuildElementPools();
     BuildFruitExplosions();
     BuildLevels(content);
+    if (content.extras) content.extras();
 }
 
 void BuildCameraAndLight() {
@@ -95,6 +96,7 @@ void BuildLevels(GameContent& content) {
     GameObject* levelsObject = GameObject::Create("LevelsManager");
     levelsObject->SetActive(false);
     auto* levels = levelsObject->AddComponent<LevelsManager>();
+    levels->overrideCurrentLevel = content.playLevelId;
     if (content.levels) {
         const auto& templates = content.levels->templates();
         const auto& data = content.levels->levels();
@@ -108,6 +110,9 @@ void BuildLevels(GameContent& content) {
     }
     if (MenuManager* menus = FindObjectOfType<MenuManager>()) levels->gameLevelTMP = menus->levelTMP;
     levelsObject->SetActive(true);
+
+    if (content.reload)
+        GameObject::Create("LevelHotReload")->AddComponent<LevelHotReload>()->reload = content.reload;
 }
 
 }  // namespace pulpline

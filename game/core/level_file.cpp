@@ -100,7 +100,8 @@ bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, c
     }
     ok = r.Vector(v, path, "position", true, out.position) && ok;
     if (v.contains("rotation")) ok = r.Vector(v, path, "rotation", false, out.rotation) && ok;
-    if (v.contains("scale")) ok = r.Number(v, path, "scale", false, 0.1f, 5.0f, out.scale) && ok;
+    if (v.contains("scale"))
+        ok = r.Number(v, path, "scale", false, kScaleRange.min, kScaleRange.max, out.scale) && ok;
     return ok;
 }
 
@@ -216,12 +217,6 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
     if (level.gift && gifts == 0) r.Problem("fruits", "exactly one Gift in a gift level", "none");
 }
 
-// A path point counts as reached within 1 unit of the character (in 3D): the path lies on the floor,
-// at the character's height give or take this much.
-constexpr float kPathHeightTolerance = 0.5f;
-// A trigger volume's sides, in world units.
-constexpr float kMinTriggerSize = 0.1f, kMaxTriggerSize = 100.0f;
-
 bool ParseArrowKind(std::string_view name, TutorialArrowKind& out) {
     for (size_t i = 0; i < kTutorialArrowKindNames.size(); ++i)
         if (kTutorialArrowKindNames[i] == name) {
@@ -249,8 +244,8 @@ void ReadTrigger(LevelFileReader& r, const json& v, const std::string& path, con
         } else {
             float c[3] = {};
             for (size_t i = 0; i < 3; ++i)
-                ok = r.NumberValue((*size)[i], LevelFileReader::Index(sizeAt, i), kMinTriggerSize,
-                                   kMaxTriggerSize, c[i]) &&
+                ok = r.NumberValue((*size)[i], LevelFileReader::Index(sizeAt, i), kTriggerSizeRange.min,
+                                   kTriggerSizeRange.max, c[i]) &&
                      ok;
             out.size = {c[0], c[1], c[2]};
         }
@@ -279,7 +274,7 @@ void ReadArrow(LevelFileReader& r, const json& v, const std::string& path, bool 
             r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
     r.Vector(v, path, "position", true, out.position);
     if (v.contains("rotation")) r.Vector(v, path, "rotation", false, out.rotation);
-    if (v.contains("scale")) r.Number(v, path, "scale", false, 0.1f, 5.0f, out.scale);
+    if (v.contains("scale")) r.Number(v, path, "scale", false, kScaleRange.min, kScaleRange.max, out.scale);
     const std::string triggerAt = LevelFileReader::Join(path, "trigger");
     const json* trigger = r.Field(v, path, "trigger", false, "");
     // Each volume reveals one more arrow: one volume for every arrow after the first.
@@ -310,7 +305,8 @@ void ReadRoute(LevelFileReader& r, const json& v, const std::string& path, Obsta
             }
         }
     }
-    if (v.contains("speed")) r.Number(v, path, "speed", false, 0.1f, 10.0f, out.routeSpeed);
+    if (v.contains("speed"))
+        r.Number(v, path, "speed", false, kRouteSpeedRange.min, kRouteSpeedRange.max, out.routeSpeed);
 }
 
 // Free floor between a circle and a circle of `radius` swept from a to b (negative when they meet).
@@ -455,13 +451,14 @@ bool ReadRoot(LevelFileReader& r, std::string_view text, json& root) {
 void ReadScalars(LevelFileReader& r, const json& root, LevelData& out) {
     const int maxInt = std::numeric_limits<int>::max();
     r.Int(root, "", "id", true, 0, maxInt, out.id);
-    r.String(root, "", "name", false, 80, out.name);
+    r.String(root, "", "name", false, kMaxNameChars, out.name);
     r.Bool(root, "", "gift", false, out.gift);
     r.Int(root, "", "giftId", false, -1, maxInt, out.giftId);
-    r.Number(root, "", "endDelay", false, 0.0f, 10.0f, out.endDelay);
+    r.Number(root, "", "endDelay", false, kEndDelayRange.min, kEndDelayRange.max, out.endDelay);
     r.Int(root, "", "theme", true, std::numeric_limits<int>::min(), maxInt, out.theme);
-    r.Number(root, "", "maxRopeLength", true, 5.0f, 100.0f, out.maxRopeLength);
-    r.Number(root, "", "light", false, 0.5f, 2.0f, out.light);
+    r.Number(root, "", "maxRopeLength", true, kMaxRopeLengthRange.min, kMaxRopeLengthRange.max,
+             out.maxRopeLength);
+    r.Number(root, "", "light", false, kLightRange.min, kLightRange.max, out.light);
 }
 
 void ReadCamera(LevelFileReader& r, const json& root, LevelData& out) {
@@ -469,7 +466,7 @@ void ReadCamera(LevelFileReader& r, const json& root, LevelData& out) {
     if (!camera || !r.Object(*camera, "camera", {"position", "rotation", "fov"})) return;
     r.Vector(*camera, "camera", "position", true, out.cameraPosition);
     r.Vector(*camera, "camera", "rotation", true, out.cameraRotation);
-    r.Number(*camera, "camera", "fov", true, 10.0f, 120.0f, out.cameraFov);
+    r.Number(*camera, "camera", "fov", true, kCameraFovRange.min, kCameraFovRange.max, out.cameraFov);
 }
 
 // The box the character walks in; true when it is six numbers that make a box.
@@ -667,6 +664,7 @@ bool LoadLevelSet(const std::filesystem::path& dir, std::vector<LevelData>& out,
         LevelData level;
         level.file = label;
         if (ReadDataFile(file, label, text, errors)) ParseLevel(text, label, level, errors);
+        level.source = file;
         idsKnown = idsKnown && level.id >= 0;
         levels.push_back(std::move(level));
     }

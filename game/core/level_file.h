@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "game/core/data_file_limits.h"
 #include "game/core/fruit_type.h"
 #include "game/core/obstacle_type.h"
 
@@ -86,8 +87,9 @@ struct TutorialData {
 };
 
 struct LevelData {
-    std::string file;  // the label problems were reported under (the file's path)
-    int id = -1;       // -1 until read
+    std::string file;              // the label problems were reported under (the file's path)
+    std::filesystem::path source;  // the file it was read from by LoadLevelSet; empty otherwise
+    int id = -1;                   // -1 until read
     std::string name;
     bool gift = false;
     int giftId = -1;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/log/escaped.h"
+#include "game/core/data_file_limits.h"
 #include "game/core/level_file.h"
 #include "game/core/level_file_reader.h"
 
@@ -80,7 +81,7 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
             } else {
                 idsKnown = false;
             }
-            r.String(v, path, "name", false, 80, theme.name);
+            r.String(v, path, "name", false, kMaxNameChars, theme.name);
             ColourPair(r, v, path, "floor", true, theme.floor);
             r.Colour(v, path, "rope", true, theme.rope);
             Color c;

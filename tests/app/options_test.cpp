@@ -143,7 +143,7 @@ TEST(OptionsTest, TheUsageTextListsBothFormsWrappedToTheTerminal) {
         "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
         "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--quality STEP]\n"
         "                [--input FILE] [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
-        "                [--record FILE | --replay FILE] [--verbose] [--help]\n"
+        "                [--record FILE | --replay FILE] [--verbose] [--help] [--edit FILE.json]\n"
         "       pulpline --check-levels [DIR] [--seed N] [--verbose]");
 }
 

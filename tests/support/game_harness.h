@@ -83,9 +83,11 @@ class GameHarness {
   public:
     // Level files by name; the themes are the shipped ones.
     // `prefs`: the preferences file the run starts from (empty: none).
+    // `hotReload`: the level files are watched as a player's run watches them.
     explicit GameHarness(const std::vector<std::pair<std::string, std::string>>& levelFiles,
-                         const std::string& name = "", const std::string& prefs = "")
-        : dir_(std::filesystem::temp_directory_path() /
+                         const std::string& name = "", const std::string& prefs = "", bool hotReload = false)
+        : hotReload_(hotReload),
+          dir_(std::filesystem::temp_directory_path() /
                ("pulpline_play_" + (name.empty() ? CurrentTestName() : name))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "levels");
@@ -203,10 +205,12 @@ class GameHarness {
             std::make_unique<JsonLinesTransport>(dir_ / "analytics.jsonl"));
         rt_->SetInputSource(&thumb_);
         GamePaths paths{dir_.string(), PULPLINE_ASSET_DIR, levels, themes};
+        paths.hotReload = hotReload_;
         RegisterGameScenes(rt_->scenes(), paths);
         rt_->scenes().LoadScene(0);
     }
 
+    bool hotReload_ = false;
     std::filesystem::path dir_;
     Thumb thumb_;
     std::unique_ptr<Runtime> rt_;

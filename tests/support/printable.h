@@ -7,7 +7,7 @@
 
 namespace pulpline::test {
 
-// Well-formed UTF-8 without control characters (C0, DEL, C1).
+// Well-formed UTF-8 (shortest forms, no surrogates) without control characters (C0, DEL, C1).
 inline bool Printable(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -23,6 +23,9 @@ inline bool Printable(const std::string& s) {
             if ((next & 0xC0) != 0x80) return false;
             point = (point << 6) | (next & 0x3F);
         }
+        // Only the shortest form of a code point is UTF-8, and neither surrogates nor points past U+10FFFF.
+        constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[extra] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return false;
         if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
         i += static_cast<size_t>(extra) + 1;
     }

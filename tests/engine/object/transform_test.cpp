@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "engine/object/instantiate.h"
 #include "support/recorder.h"
 
 namespace pulpline::test {
@@ -89,6 +91,109 @@ TEST_F(TransformTest, PoseVersionMovesOnWithEveryChangeAboveAndNothingElse) {
     (void)leaf->rotation();
     (void)leaf->lossyScale();
     EXPECT_EQ(leaf->poseVersion(), before);
+}
+
+// The world pose walked up the parents from the local poses, kept nowhere.
+Matrix4x4 FreshWorldMatrix(const Transform* t) {
+    const Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    return t->parent() ? FreshWorldMatrix(t->parent()) * local : local;
+}
+Quaternion FreshWorldRotation(const Transform* t) {
+    return t->parent() ? FreshWorldRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+
+// Bit for bit: a kept world pose must be the one a fresh walk gives, or pictures and runs would drift.
+void ExpectFreshPose(const Transform* t, const std::string& step) {
+    const Matrix4x4 kept = t->localToWorldMatrix(), fresh = FreshWorldMatrix(t);
+    EXPECT_EQ(std::memcmp(kept.m, fresh.m, sizeof(kept.m)), 0)
+        << t->gameObject()->name() << " after " << step;
+    const Quaternion q = t->rotation(), r = FreshWorldRotation(t);
+    EXPECT_TRUE(q.x == r.x && q.y == r.y && q.z == r.z && q.w == r.w)
+        << t->gameObject()->name() << " after " << step;
+}
+
+TEST_F(TransformTest, KeptWorldPoseFollowsMovesAboveAndReparenting) {
+    Transform* top = GameObject::Create("top")->transform();
+    Transform* mid = GameObject::Create("mid", top)->transform();
+    Transform* leaf = GameObject::Create("leaf", mid)->transform();
+    Transform* other = GameObject::Create("other")->transform();
+    Transform* otherChild = GameObject::Create("otherChild", other)->transform();
+    other->SetPosition({-3, 1, 2});
+    other->SetLocalScale({1, 3, 1});
+    const Transform* all[] = {top, mid, leaf, other, otherChild};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing yet", [] {}},
+        {"top moved",
+         [&] {
+             top->SetPosition({1, 2, 3});
+         }},
+        {"top turned",
+         [&] {
+             top->SetEulerAngles({0, 40, 10});
+         }},
+        {"mid scaled",
+         [&] {
+             mid->SetLocalScale({2, 1, 0.5f});
+         }},
+        {"mid moved locally",
+         [&] {
+             mid->SetLocalPosition({0, 1, 0});
+         }},
+        {"leaf turned in the world",
+         [&] {
+             leaf->SetRotation(Quaternion::Euler({5, 6, 7}));
+         }},
+        {"mid under other, world pose kept", [&] { mid->SetParent(other, true); }},
+        {"other moved with mid under it",
+         [&] {
+             other->Translate({0, 0, 4}, Space::World);
+         }},
+        {"mid under otherChild, local pose kept", [&] { mid->SetParent(otherChild, false); }},
+        {"otherChild turned",
+         [&] {
+             otherChild->Rotate({0, 90, 0});
+         }},
+        {"mid to the roots", [&] { mid->SetParent(nullptr, false); }},
+        {"top moved after mid left",
+         [&] {
+             top->SetPosition({9, 9, 9});
+         }},
+        {"mid back under top", [&] { mid->SetParent(top, true); }},
+        {"top looked at a point",
+         [&] {
+             top->LookAt(Vector3{0, 0, 20});
+         }},
+        {"top rotated round a point",
+         [&] {
+             top->RotateAround({1, 0, 0}, Vector3::up(), 30);
+         }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (const Transform* t : all) ExpectFreshPose(t, step.name);
+        // Read twice: the second read comes from what was kept.
+        for (const Transform* t : all) ExpectFreshPose(t, step.name);
+    }
+}
+
+TEST_F(TransformTest, AClonePlacedUnderAnotherParentDropsTheOriginalsWorldPose) {
+    GameObject* original = GameObject::Create("original");
+    Transform* part = GameObject::Create("part", original->transform())->transform();
+    original->transform()->SetPosition({1, 0, 0});
+    part->SetLocalPosition({0, 0, 2});
+    (void)part->localToWorldMatrix();  // kept on the original
+    (void)part->rotation();
+    Transform* holder = GameObject::Create("holder")->transform();
+    holder->SetPosition({10, 0, 0});
+    holder->SetEulerAngles({0, 90, 0});
+    GameObject* clone = Instantiate(*original, holder);
+    const Transform* clonePart = clone->transform()->GetChild(0);
+    ExpectFreshPose(clone->transform(), "instantiated");
+    ExpectFreshPose(clonePart, "instantiated");
+    ExpectNear(clonePart->position(), {12, 0, -1});
 }
 
 TEST_F(TransformTest, EulerAnglesFollowZThenXThenY) {

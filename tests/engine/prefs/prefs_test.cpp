@@ -16,6 +16,7 @@
 
 #include "engine/log/log.h"
 #include "engine/prefs/prefs.h"
+#include "support/printable.h"
 
 namespace pulpline::test {
 namespace {
@@ -102,6 +103,18 @@ TEST_F(PrefsTest, CorruptFilesAreSetAsideWithAWarning) {
         fs::remove(file);
         fs::remove(Slot(1));
     }
+}
+
+TEST_F(PrefsTest, TheKeyOfACorruptFileIsShownEscapedOnOneLine) {
+    // DEL and C1 controls (U+0080 to U+009F) in a key, which JSON text itself leaves raw; found by
+    // fuzz_prefs.
+    Write(R"({"a\u007fb\u009ec\u001b[2J": "text"})");
+    LogCapture log;
+    Prefs p(file);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    const std::string& line = log.lines().at(0).text;
+    EXPECT_TRUE(test::Printable(line)) << line;
+    EXPECT_NE(line.find("under \"a\\u007fb\\u009ec\\u001b[2J\""), std::string::npos) << line;
 }
 
 TEST_F(PrefsTest, WhitespaceAroundTheObjectIsFine) {
@@ -232,7 +245,8 @@ TEST_F(PrefsTest, FilesOverOneMebibyteAreRefusedUnread) {
 
 TEST_F(PrefsTest, KeysThatAreNotUtf8AreRefusedWithAWarning) {
     Prefs(file).SetInt("key_game_lvl", 4);
-    for (const char* key : {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
+    for (const char* key :
+         {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x7f\x1b[2J\xff"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(key)));
         for (bool withFile : {true, false}) {
             Prefs p = withFile ? Prefs(file) : Prefs();
@@ -241,6 +255,7 @@ TEST_F(PrefsTest, KeysThatAreNotUtf8AreRefusedWithAWarning) {
             EXPECT_FALSE(p.HasKey(key));
             EXPECT_EQ(log.Count(LogLevel::Warning), 1);
             EXPECT_TRUE(log.Contains("not valid UTF-8"));
+            EXPECT_TRUE(test::Printable(log.lines().at(0).text)) << log.lines().at(0).text;
             EXPECT_TRUE(p.lastSaveOk());
         }
     }

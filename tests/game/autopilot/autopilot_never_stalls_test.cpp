@@ -1,11 +1,14 @@
 // The autopilot never circles a level for ever: three fruits round a bomb, the rope's cap reached while
 // the last is wound, a burst fruit's loop left slack. Every attempt ends, won or lost, well within the
-// time a player would give it, and a retry plays another plan than the one that lost.
+// time a player would give it, and a retry plays another plan than the one that lost. A level it cannot
+// win is lost on purpose, the rope wound onto a danger, even where the rope holds the character back
+// from the nearest one.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/random_levels.h"
 #include "support/game_harness.h"
 
 namespace pulpline::test {
@@ -52,6 +55,17 @@ TEST(AutopilotNeverStallsTest, EveryAttemptEndsAndARetryTriesAnotherPlan) {
         EXPECT_LT(h.back().seconds, 90.0f) << "an attempt went on unfinished";
     }
     EXPECT_LT(longest, 90.0f);
+}
+
+// Seven fruits between a flamethrower and scissors (a random level with hazards on the routes): no plan
+// wins it, and walking straight at the nearest danger left the first attempt going until time ran out.
+TEST(AutopilotNeverStallsTest, ALevelItCannotWinIsLostWithinTheAttemptsTime) {
+    GameHarness game({{"000.json", RandomLevel(13, 0, OnRoutes())}}, "never_stalls_give_up");
+    Autopilot pilot;
+    game.rt().SetInputSource(&pilot);
+    game.RunUntil([&] { return !game.history().empty() && game.history()[0].won.has_value(); }, 60 * 170);
+    ASSERT_FALSE(game.history().empty());
+    EXPECT_TRUE(game.history()[0].won.has_value()) << "the first attempt went on unfinished";
 }
 
 }  // namespace

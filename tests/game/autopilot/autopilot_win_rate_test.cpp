@@ -27,19 +27,6 @@ constexpr uint32_t kPerCase = 25;
 #endif
 constexpr int kGameSeconds = 180;
 
-RandomLevelLayout OnRoutes() {
-    RandomLevelLayout l;
-    l.minFruits = 2;
-    l.maxFruits = 8;
-    l.maxObstacles = 4;
-    l.onRoutes = true;
-    l.fruitGap = 1.5f;
-    l.wallGap = 1.2f;
-    l.obstacleGap = 0.1f;
-    l.routeOffset = 1.2f;
-    return l;
-}
-
 struct Result {
     bool won = false;
     bool unfinished = false;  // an attempt neither won nor lost when the time ran out, or a first one that
@@ -87,8 +74,9 @@ void PlayCase(uint32_t first) {
     EXPECT_TRUE(unfinished.empty()) << "seeds left unfinished: " << testing::PrintToString(unfinished);
 }
 
-// The goal for levels with hazards on the routes; today the autopilot wins about a fifth of them (see
-// the printed seeds), so these cases stay switched off until the planner routes round such hazards.
+// The goal for levels with hazards on the routes; today the autopilot wins 56 of the 200 (39 of the 41
+// without a hazard, 1 of the 81 with a danger zone within 0.4 of a fruit's ring), so these cases stay
+// switched off until it copes with hazards that close and with the loose rope a burst leaves.
 TEST(AutopilotWinRateTest, DISABLED_Seeds1To25) { PlayCase(1); }
 TEST(AutopilotWinRateTest, DISABLED_Seeds26To50) { PlayCase(26); }
 TEST(AutopilotWinRateTest, DISABLED_Seeds51To75) { PlayCase(51); }

@@ -32,6 +32,20 @@ struct RandomLevelLayout {
     float routeOffset = 1.0f;  // how far a hazard may stand off the straight way
 };
 
+// Hazards on the routes: 2-8 fruits, 0-4 hazards standing on or near the straight ways.
+inline RandomLevelLayout OnRoutes() {
+    RandomLevelLayout l;
+    l.minFruits = 2;
+    l.maxFruits = 8;
+    l.maxObstacles = 4;
+    l.onRoutes = true;
+    l.fruitGap = 1.5f;
+    l.wallGap = 1.2f;
+    l.obstacleGap = 0.1f;
+    l.routeOffset = 1.2f;
+    return l;
+}
+
 // The hazards: what cuts the rope.
 inline bool IsHazard(ObstacleType t) {
     return t == ObstacleType::Bomb || t == ObstacleType::Cutter || t == ObstacleType::Flamethrower ||

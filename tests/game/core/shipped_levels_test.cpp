@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -89,8 +90,9 @@ TEST(ShippedLevelsTest, LoadCleanWithEveryThemeTheyNameAndEveryThemeInUse) {
 }
 
 int FruitsBesidesTheGift(const LevelData& level) {
-    return static_cast<int>(std::count_if(level.fruits.begin(), level.fruits.end(),
-                                          [](const FruitPlacementData& f) { return f.type != FruitType::Gift; }));
+    return static_cast<int>(
+        std::count_if(level.fruits.begin(), level.fruits.end(),
+                      [](const FruitPlacementData& f) { return f.type != FruitType::Gift; }));
 }
 
 bool IsProp(ObstacleType t) {
@@ -261,20 +263,23 @@ TEST(ShippedLevelsTest, TheFormatPagesExamplesAreValid) {
             block += line + "\n";
         }
     }
-    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_EQ(blocks.size(), 6u);
     std::vector<std::string> errors;
     LevelData level;
     EXPECT_TRUE(ParseLevel(blocks[0], "example 1", level, errors));
     EXPECT_TRUE(ParseLevel(blocks[1], "example 2", level, errors));
+    // The layout's example is the shipped file itself.
+    std::ifstream shipped(std::string(PULPLINE_ASSET_DIR) + "/levels/002.json");
+    EXPECT_EQ(blocks[2], std::string(std::istreambuf_iterator<char>(shipped), {}));
     // The moving obstacle, as one more obstacle of the first example.
     nlohmann::json withMover = nlohmann::json::parse(blocks[0]);
-    withMover["obstacles"] = nlohmann::json::array({nlohmann::json::parse(blocks[2])});
+    withMover["obstacles"] = nlohmann::json::array({nlohmann::json::parse(blocks[3])});
     EXPECT_TRUE(ParseLevel(withMover.dump(), "moving obstacle example", level, errors));
     EXPECT_FALSE(level.obstacles.empty() || level.obstacles[0].route.empty());
-    EXPECT_TRUE(ParseLevel(blocks[3], "tutorial example", level, errors));
+    EXPECT_TRUE(ParseLevel(blocks[4], "tutorial example", level, errors));
     EXPECT_TRUE(level.tutorial.has_value());
     std::vector<ThemeData> themes;
-    EXPECT_TRUE(ParseThemes(blocks[4], "themes example", themes, errors));
+    EXPECT_TRUE(ParseThemes(blocks[5], "themes example", themes, errors));
     ASSERT_EQ(themes.size(), 2u);
     EXPECT_TRUE(themes[1].decorations.tree);
     EXPECT_EQ(errors, std::vector<std::string>{});
