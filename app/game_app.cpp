@@ -32,6 +32,7 @@
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/generator/endless_mode.h"
 #include "game/editor/editor_autopilot_input.h"
 #include "game/editor/editor_scenes.h"
 #include "game/editor/editor_session.h"
@@ -231,6 +232,22 @@ void ConnectStorage(Runtime& rt, bool onDisk, const std::string& dataDir, const 
     }
 }
 
+// Generated levels follow the shipped set, or any set played with --endless; --endless SEED starts on
+// them at once, its first level proven before the run begins.
+void ConnectEndless(Runtime& rt, const Options& o, const RunFiles& files) {
+    // The editor plays the one level it edits.
+    if (files.editor || (!o.levelsDir.empty() && !o.endless)) return;
+    EndlessSettings endless;
+    endless.enabled = true;
+    endless.firstId = static_cast<int>(files.levels->size());
+    endless.startSeed = o.endless ? *o.endless : static_cast<uint32_t>(rt.config().seed & kEndlessSeedMask);
+    endless.runSeed = rt.config().seed;
+    endless.themes = files.themes;
+    EndlessMode& mode = rt.Service<EndlessMode>();
+    mode.Configure(endless);
+    if (o.endless) mode.StartNow(rt.prefs());
+}
+
 // Who plays: the input script, the autopilot or a recording, each alone; --record listens to the
 // one that plays and writes down what it gave.
 struct RunInput {
@@ -393,6 +410,7 @@ int RunGame(const Options& o, std::ostream& out, const RunSetup& setup) {
 
     Runtime rt(RunConfig(o, files));
     ConnectStorage(rt, onDisk, dataDir, files, setup);
+    ConnectEndless(rt, o, files);
     RunInput input(files);
     input.Connect(rt, o);
     Audio& audio = rt.Service<Audio>();

@@ -1,16 +1,10 @@
 #include "app/input_files.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "engine/io/atomic_write.h"
 #include "engine/log/escaped.h"
 #include "game/core/level_file_reader.h"
 
@@ -80,22 +74,9 @@ bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string&
 }
 
 bool WriteInputRecordFile(const std::string& file, const InputRecord& record, std::string& error) {
-    const std::string temporary = file + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << FormatInputRecord(record);
-        out.flush();
-        if (!out) {
-            error = "cannot write the recording " + Escaped(file);
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        error = "cannot write the recording " + Escaped(file) + ": " + ec.message();
-        std::remove(temporary.c_str());
+    std::string why;
+    if (!WriteFileAtomically(file, FormatInputRecord(record), why)) {
+        error = "cannot write the recording " + Escaped(file) + ": " + why;
         return false;
     }
     return true;
@@ -107,17 +88,11 @@ bool CheckInputRecordFileWritable(const std::string& file, std::string& error) {
         error = "cannot write the recording " + Escaped(file) + ": it is a folder";
         return false;
     }
-    // The same temporary the recording is written to at the end; one already there is left alone.
-    const std::string temporary = file + ".part";
-    const bool existed =
-        std::filesystem::symlink_status(temporary, ec).type() != std::filesystem::file_type::not_found;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write the recording " + Escaped(file) + ": " + std::strerror(errno);
+    std::string why;
+    if (!CanWriteAtomically(file, why)) {
+        error = "cannot write the recording " + Escaped(file) + ": " + why;
         return false;
     }
-    ::close(fd);
-    if (!existed) ::unlink(temporary.c_str());
     return true;
 }
 

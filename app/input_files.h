@@ -22,7 +22,7 @@ inline constexpr std::uintmax_t kMaxInputScriptBytes = 16u * 1024u * 1024u;
 bool ReadInputScriptFile(const std::string& file, std::vector<ScriptedEvent>& out, std::string& error);
 // False with a message naming the file when it cannot be read or is not a valid recording.
 bool ReadInputRecordFile(const std::string& file, InputRecord& out, std::string& error);
-// Written whole to a temporary file beside it, then renamed, so a run cut short leaves no half file.
+// Written atomically (WriteFileAtomically), so a run cut short or a power cut leaves no half file.
 bool WriteInputRecordFile(const std::string& file, const InputRecord& record, std::string& error);
 // Whether WriteInputRecordFile could write `file`, checked before a run so that a bad path is not
 // found only at its end: the folder takes a new file and the name is not a folder. Leaves nothing.

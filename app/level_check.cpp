@@ -16,6 +16,7 @@
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
+#include "game/generator/endless_mode.h"
 
 namespace pulpline {
 
@@ -28,6 +29,27 @@ std::string Fixed(float v, int decimals) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
     return buf;
+}
+
+// A proven endless level's row, from its proof.
+LevelCheckRow EndlessRow(const EndlessLevel& level) {
+    LevelCheckRow row;
+    row.id = level.data.id;
+    row.name = level.data.name + " (seed " + std::to_string(level.seed) + ")";
+    row.maxRope = level.data.maxRopeLength;
+    if (level.record) {
+        row.won = level.record->won.value_or(false);
+        row.ended = level.record->won.has_value();
+        row.seconds = level.record->seconds;
+        row.ropeUsed = level.record->ropeLength;
+    }
+    row.path = level.stats.pathLength;
+    row.plans = level.stats.plans;
+    row.fruits = static_cast<int>(level.data.fruits.size());
+    row.plannedRope = level.stats.plannedRope;
+    if (!level.data.obstacles.empty()) row.clearance = std::max(0.0f, level.stats.minRopeClearance);
+    row.difficulty = LevelDifficulty(row);
+    return row;
 }
 
 LevelCheckRow PlayOnce(const LevelData& level, const GamePaths& paths, uint64_t seed) {
@@ -97,12 +119,47 @@ bool CheckLevelSet(const std::string& dir, uint64_t seed, std::vector<LevelCheck
     return true;
 }
 
+bool CheckEndless(int count, uint64_t seed, std::vector<LevelCheckRow>& rows, EndlessTally& tally,
+                  std::vector<std::string>& problems) {
+    const std::filesystem::path assets = PULPLINE_ASSET_DIR;
+    std::vector<LevelData> set;
+    auto themes = std::make_shared<std::vector<ThemeData>>();
+    LoadLevelSet(assets / "levels", set, problems);
+    LoadThemes(assets / "themes.json", *themes, problems);
+    if (!problems.empty()) return false;
+    EndlessSettings settings;
+    settings.enabled = true;
+    settings.firstId = static_cast<int>(set.size());
+    settings.startSeed = static_cast<uint32_t>(seed & kEndlessSeedMask);
+    settings.runSeed = seed;
+    settings.themes = themes;
+    settings.measureRope = true;
+    EndlessMode endless;
+    endless.Configure(settings);
+    rows.clear();
+    // Level after level as the game offers them: each step from the seed after the last one offered.
+    int id = -1;
+    uint32_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        endless.Playing(id, at);
+        const EndlessLevel& level = endless.ProvenNext();
+        rows.push_back(EndlessRow(level));
+        id = endless.IdOf(level.step);
+        at = level.seed;
+    }
+    tally.tried = endless.tried();
+    tally.discarded = endless.discarded();
+    return true;
+}
+
 int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
     Log::SetVerbose(o.verbose);
     const std::string dir = !o.checkLevelsDir.empty() ? o.checkLevelsDir : o.levelsDir;
     std::vector<LevelCheckRow> rows;
     std::vector<std::string> problems;
-    if (!CheckLevelSet(dir, o.seed, rows, problems)) {
+    EndlessTally tally;
+    if (o.endless ? !CheckEndless(static_cast<int>(*o.endless), o.seed, rows, tally, problems)
+                  : !CheckLevelSet(dir, o.seed, rows, problems)) {
         for (const std::string& p : problems) err << p << "\n";
         return 2;
     }
@@ -123,8 +180,20 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
         if (!r.won) ++failed;
     }
     out.flush();
-    // A set should not step back: a level easier than the one two before it is worth a look.
-    for (size_t i = 2; i < rows.size(); ++i)
+    // A set should not step back: a level easier than the one two before it is worth a look. Generated
+    // levels wander from one to the next; their difficulty is to rise over the steps, ten at a time.
+    if (o.endless) {
+        err << "pulpline: mean difficulty by steps:";
+        for (size_t from = 0; from < rows.size(); from += 10) {
+            const size_t to = std::min(rows.size(), from + 10);
+            float sum = 0.0f;
+            for (size_t i = from; i < to; ++i) sum += rows[i].difficulty;
+            err << (from ? "," : "") << " " << from + 1 << "-" << to << " "
+                << Fixed(sum / static_cast<float>(to - from), 1);
+        }
+        err << "\n";
+    }
+    for (size_t i = 2; i < rows.size() && !o.endless; ++i)
         if (rows[i].difficulty < rows[i - 2].difficulty)
             err << "pulpline: note: level " << rows[i].id << " (difficulty " << Fixed(rows[i].difficulty, 1)
                 << ") is easier than level " << rows[i - 2].id << " (" << Fixed(rows[i - 2].difficulty, 1)
@@ -134,6 +203,16 @@ int RunLevelCheck(const Options& o, std::ostream& out, std::ostream& err) {
             err << "pulpline: level " << r.id << " (\"" << Escaped(r.name)
                 << "\") was not won on its first try: "
                 << (r.ended ? "the rope was cut" : "no win within 180 s of play") << "\n";
+    if (o.endless) {
+        const int offered = static_cast<int>(rows.size());
+        err << "pulpline: " << offered << " generated levels offered, " << tally.discarded << " of "
+            << tally.tried << " tried discarded ("
+            << Fixed(tally.tried
+                         ? 100.0f * static_cast<float>(tally.discarded) / static_cast<float>(tally.tried)
+                         : 0.0f,
+                     1)
+            << " %)\n";
+    }
     if (failed) return 1;
     err << "pulpline: all " << rows.size() << " levels won on their first try\n";
     return 0;

@@ -36,6 +36,13 @@ float LevelDifficulty(const LevelCheckRow& row);
 // set does not load.
 bool CheckLevelSet(const std::string& dir, uint64_t seed, std::vector<LevelCheckRow>& rows,
                    std::vector<std::string>& problems);
+// Generated levels, as endless mode offers them from `seed` on (the run seeded alike): `count` rows,
+// each from the proof that let it be offered, and the candidates tried and discarded on the way.
+struct EndlessTally {
+    int tried = 0, discarded = 0;
+};
+bool CheckEndless(int count, uint64_t seed, std::vector<LevelCheckRow>& rows, EndlessTally& tally,
+                  std::vector<std::string>& problems);
 // The whole command: the table on `out`, the verdict on `err`; 0 when every level was won on its
 // first try, 1 naming those that were not, 2 when the set is refused.
 int RunLevelCheck(const Options& options, std::ostream& out, std::ostream& err);

@@ -26,6 +26,9 @@ void LevelLog::Update(const LevelHistory& history) {
         std::string name;
         for (const LevelData& l : levels_)
             if (l.id == r.id) name = Escaped(l.name);
+        // Past the set: a generated level.
+        if (r.id >= static_cast<int>(levels_.size()))
+            name = "Endless " + std::to_string(r.id - static_cast<int>(levels_.size()) + 1);
         out_ << "level " << r.number << " (id " << r.id << ", \"" << name
              << "\"): " << (*r.won ? "won in " : "lost after ") << Seconds(r.seconds) << " s, " << r.squeezed
              << "/" << r.fruits << " fruits burst" << std::endl;

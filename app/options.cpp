@@ -126,6 +126,18 @@ bool Seed(Options& o, std::string_view, const std::string& v, std::string& error
     return true;
 }
 
+// With --check-levels, how many generated levels to prove; otherwise the seed to start them at.
+bool Endless(Options& o, std::string_view, const std::string& v, std::string& error) {
+    long long n = 0;
+    // Seeds are kept as preference integers.
+    if (!ParseInt(v, n) || n < 0 || n > 2147483647) {
+        error = "--endless takes a whole number from 0 to 2147483647, not \"" + Escaped(v) + "\"";
+        return false;
+    }
+    o.endless = static_cast<uint32_t>(n);
+    return true;
+}
+
 bool Size(std::string_view flag, const std::string& v, int& w, int& h, std::string& error) {
     if (!ParseSize(v, w, h)) {
         error = Escaped(flag) + " takes WIDTHxHEIGHT in pixels (16 to 16384), not \"" + Escaped(v) + "\"";
@@ -194,6 +206,7 @@ constexpr FlagRow kFlags[] = {
      [](Options& o, std::string_view f, const std::string& v, std::string& e) {
          return NonEmpty(f, v, "a file name", o.replayFile, e);
      }},
+    {"--endless", "", F::Required, "N", S::Optional, S::Optional, false, Endless},
     {"--verbose", "", F::None, "", S::Optional, S::Optional, false, Switch<&Options::verbose>},
     {"--help", "-h", F::None, "", S::Optional, S::No, false, Switch<&Options::help>},
     {"--edit", "", F::Required, "FILE.json", S::Optional, S::No, false,
@@ -227,15 +240,26 @@ bool CheckCombinations(const Options& o, std::string& error) {
     }
     if (o.checkLevels && (o.autoplay || !o.recordFile.empty() || !o.replayFile.empty() ||
                           !o.inputScript.empty() || o.report || o.seconds || o.frames)) {
-        error = "--check-levels runs on its own (with --levels, --seed or --verbose only)";
+        error = "--check-levels runs on its own (with --levels, --endless, --seed or --verbose only)";
+        return false;
+    }
+    if (o.checkLevels && o.endless && (!o.checkLevelsDir.empty() || !o.levelsDir.empty())) {
+        error = "--check-levels --endless proves generated levels, not a level set";
+        return false;
+    }
+    // A recording names the level it starts on by its id in the set.
+    if ((!o.replayFile.empty() || !o.recordFile.empty()) && o.endless) {
+        error =
+            "--endless starts on a generated level, which a recording cannot name: not with --record or "
+            "--replay";
         return false;
     }
     // The editor plays the one level it edits, from nothing saved.
     if (!o.editFile.empty() && (o.autoplay || o.checkLevels || !o.recordFile.empty() ||
-                                !o.replayFile.empty() || !o.levelsDir.empty())) {
+                                !o.replayFile.empty() || !o.levelsDir.empty() || o.endless)) {
         error =
-            "--edit edits one level file (not with --autoplay, --check-levels, --record, --replay or "
-            "--levels)";
+            "--edit edits one level file (not with --autoplay, --check-levels, --record, --replay, "
+            "--levels or --endless)";
         return false;
     }
     // A window plays its sound live; only a headless run has a clock to write a file by.

@@ -29,6 +29,9 @@ struct Options {
     std::string replayFile;                     // headless: play a recorded run's input back
     bool checkLevels = false;                   // autoplay every level of a set once and report
     std::string checkLevelsDir;                 // the set to check; empty: --levels, else the shipped one
+    // --endless: play generated levels from this seed on (with --check-levels: prove this many, from
+    // the seed --seed gives).
+    std::optional<uint32_t> endless;
     std::string editFile;                       // the level file the editor opens
     bool seedGiven = false;
     bool verbose = false;

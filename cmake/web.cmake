@@ -19,7 +19,9 @@ set(PULPLINE_WEB_PACKAGE ${CMAKE_BINARY_DIR}/package)  # becomes pulpline.data, 
 # The font atlas is baked at build time by the game's own font code, run under Node: the page loads
 # half a megabyte instead of 1.4 MB of font faces and bakes nothing when it starts.
 add_executable(pulpline_bake_font ${CMAKE_SOURCE_DIR}/backend/web/bake_font.cpp
-                                  ${CMAKE_SOURCE_DIR}/backend/gl/font.cpp ${CMAKE_SOURCE_DIR}/backend/gl/font_bake.cpp)
+                                  ${CMAKE_SOURCE_DIR}/backend/gl/font.cpp ${CMAKE_SOURCE_DIR}/backend/gl/font_bake.cpp
+                                  ${CMAKE_SOURCE_DIR}/engine/io/bounded_read.cpp
+                                  ${CMAKE_SOURCE_DIR}/engine/io/atomic_write.cpp)
 target_include_directories(pulpline_bake_font PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pulpline_bake_font PRIVATE pulpline_warnings pulpline_third_party)
 # One file: this Emscripten would fetch() a separate .wasm by its path, which Node 18+ refuses.

@@ -102,7 +102,7 @@ inline void CheckLevelRanges(const LevelData& l) {
     }
     for (size_t i = 0; i < t.arrows.size(); ++i) {
         const TutorialArrowData& a = t.arrows[i];
-        CHECK(static_cast<size_t>(a.type) < kTutorialArrowKindNames.size());
+        CHECK(static_cast<int>(a.type) < kEnumCount<TutorialArrowKind>);
         CHECK(Finite(a.position) && Finite(a.rotation) && kScaleRange.Holds(a.scale));
         CHECK(a.trigger.has_value() == (i + 1 < t.arrows.size()));
         if (!a.trigger) continue;

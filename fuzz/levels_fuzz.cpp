@@ -105,11 +105,10 @@ json ToJson(const LevelData& l) {
         if (!l.tutorial->arrows.empty()) {
             json arrows = json::array();
             for (const auto& a : l.tutorial->arrows) {
-                json arrow = {
-                    {"type", std::string(pulpline::kTutorialArrowKindNames[static_cast<size_t>(a.type)])},
-                    {"position", Vec(a.position)},
-                    {"rotation", Vec(a.rotation)},
-                    {"scale", a.scale}};
+                json arrow = {{"type", std::string(pulpline::ToString(a.type))},
+                              {"position", Vec(a.position)},
+                              {"rotation", Vec(a.rotation)},
+                              {"scale", a.scale}};
                 if (a.trigger)
                     arrow["trigger"] = {{"position", Vec(a.trigger->position)},
                                         {"size", Vec(a.trigger->size)}};

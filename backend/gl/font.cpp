@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/io/bounded_read.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
@@ -22,10 +26,19 @@ constexpr int kOnEdge = 128;
 constexpr uint32_t kExtraCodepoints[] = {0x2022, 0x2026, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
                                          0x20AC, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2713, 0x2764};
 
+// Font files run to a few MiB at most (a CJK face is about 20).
+constexpr std::uintmax_t kMaxFontFileBytes = 64u << 20;
+
+// A readable regular file, probed without opening it: opening a pipe where a font should be would block.
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
+}
+
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileBounded(path, kMaxFontFileBytes, bytes).ok()) return false;
+    out.assign(bytes.begin(), bytes.end());
     return !out.empty();
 }
 
@@ -62,7 +75,7 @@ std::string Font::FindSystemFont(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     for (const std::string& d : FontDirs()) {
         const std::string path = d + "/" + file;
-        if (std::ifstream(path, std::ios::binary)) return path;
+        if (IsFile(path)) return path;
     }
     return {};
 }
@@ -75,7 +88,7 @@ std::string Font::FindDisplayFont() {
                  "/usr/local/share/fonts", "/fonts", "assets/fonts"});
     for (const std::string& d : dirs) {
         const std::string path = d + "/Comfortaa-Bold.ttf";
-        if (std::ifstream(path, std::ios::binary)) return path;
+        if (IsFile(path)) return path;
     }
     return {};
 }
@@ -86,7 +99,7 @@ const Font* Font::Shared() {
         std::string error;
         for (const std::string& d : FontDirs()) {
             const std::string baked = d + "/" + kBakedFileName;
-            if (!std::ifstream(baked, std::ios::binary)) continue;
+            if (!IsFile(baked)) continue;
             if (f->LoadBaked(baked, error)) return f;
             std::fprintf(stderr, "pulpline: %s\n", error.c_str());
         }

@@ -5,10 +5,12 @@
 //   (first << 32 | second, advance); the atlas bytes, row 0 at the bottom.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "backend/gl/font.h"
+#include "engine/io/atomic_write.h"
+#include "engine/io/bounded_read.h"
 
 namespace pulpline::gl {
 
@@ -18,6 +20,8 @@ constexpr char kMagic[4] = {'P', 'L', 'F', 'A'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kMaxGlyphs = 65536;
 constexpr int kMaxAtlasSide = 8192;
+// The largest atlas with room for its glyph tables; a larger file is no baked font of ours.
+constexpr std::uintmax_t kMaxBakedFileBytes = std::uintmax_t{kMaxAtlasSide} * kMaxAtlasSide + (16u << 20);
 
 class Writer {
   public:
@@ -36,7 +40,7 @@ class Writer {
 
 class Reader {
   public:
-    explicit Reader(const std::vector<char>& b) : bytes_(b) {}
+    explicit Reader(std::string_view b) : bytes_(b) {}
     template <typename T>
     bool Get(T& v) {
         if (bytes_.size() - at_ < sizeof(T)) return false;
@@ -55,7 +59,7 @@ class Reader {
     const char* here() const { return bytes_.data() + at_; }
 
   private:
-    const std::vector<char>& bytes_;
+    std::string_view bytes_;
     size_t at_ = 0;
 };
 
@@ -95,24 +99,24 @@ bool Font::SaveBaked(const std::string& path, std::string& error) const {
     }
     w.bytes.insert(w.bytes.end(), atlas_.begin(), atlas_.end());
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
+    std::string why;
+    if (!WriteFileAtomically(path, std::string_view(w.bytes.data(), w.bytes.size()), why)) {
+        error = "cannot write " + path + " (" + why + ")";
         return false;
     }
     return true;
 }
 
 bool Font::LoadBaked(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const FileReadResult read = ReadFileBounded(path, kMaxBakedFileBytes, bytes);
     auto refuse = [&](const std::string& why) {
         error = "the baked font " + path + " " + why;
         return false;
     };
-    if (!in && !in.eof()) return refuse("cannot be read");
+    if (read.status == FileReadStatus::TooLarge || read.status == FileReadStatus::GrewTooLarge)
+        return refuse("is too large");
+    if (!read.ok()) return refuse("cannot be read");
     Reader r(bytes);
     char magic[4] = {};
     uint32_t version = 0;

@@ -1,4 +1,4 @@
-// PNG files of rendered frames (screenshots), written with stb_image_write.
+// PNG files of rendered frames (screenshots), encoded with stb_image_write and written atomically.
 #pragma once
 
 #include <cstdint>

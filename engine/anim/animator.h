@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/log/assert.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
@@ -120,7 +121,10 @@ class Animator : public Cloneable<Animator> {
     void Evaluate(float dt);
 
     int boneCount() const { return static_cast<int>(bones_.size()); }
-    const ProceduralClip& clip(int index) const { return clips_[index]; }
+    const ProceduralClip& clip(int index) const {
+        PULPLINE_ASSERT(index >= 0 && index < clipCount(), "Animator::clip: index out of range");
+        return clips_[index];
+    }
     int clipCount() const { return static_cast<int>(clips_.size()); }
 
     void LateUpdate() override;

@@ -12,11 +12,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/atomic_write.h"
+#include "engine/io/bounded_read.h"
 #include "engine/log/escaped.h"
 #include "engine/log/log.h"
 
@@ -153,67 +154,29 @@ struct FileRead {
 
 FileRead ReadFile(const fs::path& file) {
     FileRead r;
-    r.kind = FileRead::Kind::Refused;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            r.kind = FileRead::Kind::Missing;
-        } else {
-            r.problem = "cannot be read (" + ErrnoText(errno) + ")";
-        }
-        return r;
-    }
-    // Never open a FIFO or a device: reading one can block for ever or never end.
-    if (!S_ISREG(st.st_mode)) {
-        r.problem = "is not a regular file";
-        return r;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > Prefs::kMaxFileBytes) {
-        r.problem = "is larger than 1 MiB";
-        return r;
-    }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            r.kind = FileRead::Kind::Missing;
-        } else {
-            r.problem = "cannot be read (" + ErrnoText(errno) + ")";
-        }
-        return r;
-    }
-    // Checked again on what was opened, in case the name was swapped in between; it may grow too.
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) r.problem = "is not a regular file";
-    if (ok) {
-        // Room for the size it has and one byte more, to see it grow; never more than one byte past the
-        // limit.
-        const auto limit = static_cast<size_t>(Prefs::kMaxFileBytes) + 1;
-        text.resize(std::min(static_cast<size_t>(st.st_size) + 1, limit));
-        size_t got = 0;
-        for (;;) {
-            if (got == text.size()) {
-                if (text.size() == limit) break;
-                text.resize(std::min(text.size() * 2, limit));
-            }
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                r.problem = "cannot be read (" + ErrnoText(errno) + ")";
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        text.resize(got);
-        if (ok && got > Prefs::kMaxFileBytes) {
-            ok = false;
+    const FileReadResult read = ReadFileBounded(file, Prefs::kMaxFileBytes, text);
+    switch (read.status) {
+        case FileReadStatus::Ok:
+            r.kind = ParseText(text, r.values, r.problem) ? FileRead::Kind::Ok : FileRead::Kind::Refused;
+            return r;
+        case FileReadStatus::Missing:
+            r.kind = FileRead::Kind::Missing;
+            return r;
+        case FileReadStatus::Folder:
+        case FileReadStatus::SpecialFile:
+            // Never opened: reading a FIFO or a device can block for ever or never end.
+            r.problem = "is not a regular file";
+            break;
+        case FileReadStatus::TooLarge:
+        case FileReadStatus::GrewTooLarge:
             r.problem = "is larger than 1 MiB";
-        }
+            break;
+        case FileReadStatus::Unreadable:
+            r.problem = "cannot be read (" + ErrnoText(read.error) + ")";
+            break;
     }
-    ::close(fd);
-    if (ok && ParseText(text, r.values, r.problem)) r.kind = FileRead::Kind::Ok;
+    r.kind = FileRead::Kind::Refused;
     return r;
 }
 
@@ -264,11 +227,12 @@ class FileLock {
 };
 
 // Temporary files are only ever written under the lock, so any found while holding it belong to a
-// writer that died before its rename.
-void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string legacy = file.filename().string() + ".tmp", prefix = legacy + "-";
+// writer that died before its rename. They sit beside the file a save replaces: a link's target.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string legacy = target.filename().string() + ".tmp";
+    const std::string prefix = target.filename().string() + std::string(kAtomicTemporaryInfix);
     std::error_code ec;
-    for (fs::directory_iterator it(FolderOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name != legacy && name.rfind(prefix, 0) != 0) continue;
         std::error_code ignored;
@@ -315,70 +279,6 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string& why) {
     return slot;
 }
 
-// Where a save goes: a link's target (followed link by link, a dangling one too), so that a prefs file
-// kept elsewhere and linked to stays linked instead of being replaced by a file of its own.
-fs::path WriteTarget(const fs::path& file) {
-    fs::path p = file;
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec) return p;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p;
-}
-
-}  // namespace
-
-bool WriteAtomically(const fs::path& file, const std::string& text, std::string& why) {
-    std::string temp = Sibling(file, ".tmp-XXXXXX").string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = "cannot create a temporary file (" + ErrnoText(errno) + ")";
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            why = "cannot write (" + ErrnoText(n < 0 ? errno : EIO) + ")";
-        } else {
-            done += static_cast<size_t>(n);
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = "cannot sync (" + ErrnoText(errno) + ")";
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "cannot close (" + ErrnoText(errno) + ")";
-    }
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        why = "cannot rename (" + ErrnoText(errno) + ")";
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        // Some file systems cannot sync a folder (EINVAL); the file itself is whole either way.
-        if (::fsync(folder) != 0 && errno != EINVAL) {
-            ok = false;
-            why = "cannot sync the folder (" + ErrnoText(errno) + ")";
-        }
-        ::close(folder);
-    }
-    return ok;
-}
-
-namespace {
-
 std::string Serialize(const Values& values) {
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values) doc[key] = value;
@@ -391,8 +291,10 @@ std::string Serialize(const Values& values) {
 Prefs::Prefs(fs::path file) : file_(std::move(file)) { Load(); }
 
 void Prefs::Load() {
-    FileLock lock(*file_);
-    if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
+    // A link's lock and temporaries sit beside its target, so every path to one file shares them.
+    const fs::path target = WriteTargetOf(*file_);
+    FileLock lock(target);
+    if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(target);
     FileRead read = ReadFile(*file_);
     if (read.kind == FileRead::Kind::Ok) values_ = std::move(read.values);
     if (read.kind != FileRead::Kind::Refused) return;
@@ -432,11 +334,12 @@ void Prefs::Save(bool report) {
     std::string why;
     bool ok = false;
     {
-        FileLock lock(*file_);
+        const fs::path target = WriteTargetOf(*file_);
+        FileLock lock(target);
         if (lock.state() == FileLock::State::Busy) {
-            why = "another copy of the game holds " + Escaped(Sibling(*file_, ".lock").string());
+            why = "another copy of the game holds " + Escaped(Sibling(target, ".lock").string());
         } else {
-            if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(*file_);
+            if (lock.state() == FileLock::State::Held) RemoveStaleTemporaries(target);
             // Start from the file as it is now, so changes saved by another copy since are kept.
             FileRead read = ReadFile(*file_);
             if (read.kind == FileRead::Kind::Ok) {
@@ -455,7 +358,8 @@ void Prefs::Save(bool report) {
                              "), so it is left as it is and this run keeps its preferences in memory only.");
             }
             applyPending(values_);
-            ok = !memoryOnly_ && WriteAtomically(WriteTarget(*file_), Serialize(values_), why);
+            // Readable by its owner only, as the store has always been.
+            ok = !memoryOnly_ && WriteFileAtomically(target, Serialize(values_), why, 0600);
         }
     }
     if (memoryOnly_ || (ok && !keepUntilStored_)) {

@@ -4,7 +4,8 @@
 // a half-written file. Each save holds an advisory lock ("<file>.lock") while it re-reads the file and
 // puts this store's changes on top, so several copies of the game on one folder keep each other's
 // changes; it also removes temporary files left by writers that were killed. A file that is a link
-// stays one: the save is written atomically over the link's target.
+// stays one: the save is written atomically over the link's target, and the lock and the temporary
+// files sit beside the target, so every path to one file shares them.
 //
 // A missing file means empty. A file that is not one JSON object of integers (whitespace around it),
 // not a regular file, or larger than 1 MiB is set aside as "<file>.corrupt-N" (the newest few are kept)
@@ -27,10 +28,6 @@
 #include <utility>
 
 namespace pulpline {
-
-// Writes `text` to a temporary file of its own beside `file`, syncs it, renames it over `file` and
-// syncs the folder so the new name is on disk too. On failure `file` is as it was and `why` says why.
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text, std::string& why);
 
 class Prefs {
   public:

@@ -261,11 +261,13 @@ void ParticleSystem::RunStopActionIfDone() {
 // ---- particle reads --------------------------------------------------------------------------------
 
 Vector3 ParticleSystem::particlePosition(int i) const {
+    i = Live(i);
     if (simulationSpace == ParticleSimulationSpace::World || !transform()) return position_[i];
     return transform()->position() + transform()->rotation() * position_[i];
 }
 
 Color ParticleSystem::particleColor(int i) const {
+    i = Live(i);
     Color c = color_[i];
     const float t = lifetime_[i] > 0.0f ? Mathf::Clamp01(age_[i] / lifetime_[i]) : 1.0f;
     c.a *= 1.0f + (endAlphaMultiplier - 1.0f) * t;
@@ -273,6 +275,7 @@ Color ParticleSystem::particleColor(int i) const {
 }
 
 float ParticleSystem::particleSize(int i) const {
+    i = Live(i);
     const float t = lifetime_[i] > 0.0f ? Mathf::Clamp01(age_[i] / lifetime_[i]) : 1.0f;
     return size_[i] * (1.0f + (endSizeMultiplier - 1.0f) * t);
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/log/assert.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
@@ -150,17 +151,22 @@ class ParticleSystem : public Cloneable<ParticleSystem> {
     // Live particles, index 0..particleCount()-1. Positions are world space (see simulationSpace);
     // size and colour are the current ones (after the over-lifetime fades).
     Vector3 particlePosition(int i) const;
-    Vector3 particleVelocity(int i) const { return velocity_[i]; }
+    Vector3 particleVelocity(int i) const { return velocity_[Live(i)]; }
     Color particleColor(int i) const;
     float particleSize(int i) const;
-    float particleAge(int i) const { return age_[i]; }
-    float particleLifetime(int i) const { return lifetime_[i]; }
+    float particleAge(int i) const { return age_[Live(i)]; }
+    float particleLifetime(int i) const { return lifetime_[Live(i)]; }
 
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
   private:
+    // `i`, checked to name a live particle.
+    int Live(int i) const {
+        PULPLINE_ASSERT(i >= 0 && i < count_, "ParticleSystem: no live particle of that index");
+        return i;
+    }
     void EnsureCapacity();
     void Spawn(int count);
     void Kill(int i);

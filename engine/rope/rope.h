@@ -12,6 +12,7 @@
 
 #include <span>
 
+#include "engine/log/assert.h"
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
@@ -53,7 +54,10 @@ class Rope : public Cloneable<Rope>, private RopePinDriver {
 
     std::span<const RopeElement> elements() const { return sim_.elements(); }
     int elementCount() const { return static_cast<int>(sim_.elements().size()); }
-    const RopeElement& element(int index) const { return sim_.elements()[index]; }
+    const RopeElement& element(int index) const {
+        PULPLINE_ASSERT(index >= 0 && index < elementCount(), "Rope::element: index out of range");
+        return sim_.elements()[index];
+    }
     void Tear(int element) { sim_.Tear(element); }
     void RebuildConstraintsFromElements() { sim_.RebuildConstraintsFromElements(); }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 #include "engine/physics/broadphase_grid.h"
 #include "engine/physics/shape_queries.h"
@@ -408,7 +409,9 @@ void RopeSimulation::RemoveParticle(int index) {
 }
 
 void RopeSimulation::Tear(int element) {
-    if (element < 0 || element >= static_cast<int>(elements_.size())) return;
+    const bool inRange = element >= 0 && element < static_cast<int>(elements_.size());
+    PULPLINE_ASSERT(inRange, "Tear: no such element");
+    if (!inRange) return;
     const int b = elements_[element].particle2;
     // The copy hangs free from the element's first particle, even when b is pinned.
     AddParticle(x_[b], v_[b], 1.0f / settings_.particleMass);

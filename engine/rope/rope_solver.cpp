@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 
 namespace pulpline {
@@ -14,6 +15,7 @@ RopeSolver::RopeSolver(ColliderRegistry& registry) : registry_(registry) {}
 RopeSolver& RopeSolver::instance() { return Runtime::Current()->Service<RopeSolver>(); }
 
 void RopeSolver::Add(RopeSimulation& rope, RopePinDriver* driver) {
+    PULPLINE_ASSERT(!stepping_, "RopeSolver::Add while the solver steps its ropes");
     for (Entry& e : ropes_)
         if (e.rope == &rope) {
             e.driver = driver;
@@ -23,6 +25,7 @@ void RopeSolver::Add(RopeSimulation& rope, RopePinDriver* driver) {
 }
 
 void RopeSolver::Remove(RopeSimulation& rope) {
+    PULPLINE_ASSERT(!stepping_, "RopeSolver::Remove while the solver steps its ropes");
     std::erase_if(ropes_, [&](const Entry& e) { return e.rope == &rope; });
 }
 
@@ -87,11 +90,13 @@ void RopeSolver::Step(float dt) {
     size_t room = 0;
     for (const Entry& e : ropes_) room += static_cast<size_t>(e.rope->contactCapacity());
     if (room > contacts_.capacity()) contacts_.reserve(room);
+    stepping_ = true;
     for (size_t r = 0; r < ropes_.size(); ++r) {
         Entry e = ropes_[r];
         if (e.driver) e.driver->BeforeRopeStep(*e.rope, dt);
         e.rope->Step(dt, registry_, grid_, static_cast<int>(r), contacts_);
     }
+    stepping_ = false;
     RaiseContactEvent();
     registry_.EndStep();
 }

@@ -102,6 +102,7 @@ class RopeSolver : public Service {
     std::vector<Subscriber> subscribers_, pending_;
     int nextId_ = 1;
     bool raising_ = false;
+    bool stepping_ = false;  // walking the ropes: the list must not change
     bool warnedStep_ = false;
 };
 

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/random/random.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
@@ -18,6 +20,13 @@ Runtime* g_current = nullptr;
 }
 
 Runtime* Runtime::Current() { return g_current; }
+
+Runtime* Runtime::Swap(Runtime* runtime) {
+    Runtime* was = g_current;
+    RuntimeLocalSlot::SwitchAll(was, runtime);
+    g_current = runtime;
+    return was;
+}
 
 Runtime::Runtime(RuntimeConfig config)
     : config_(config),
@@ -62,6 +71,8 @@ void Runtime::AddService(std::type_index type, std::unique_ptr<class Service> se
 // ---- the frame -------------------------------------------------------------------------------------
 
 void Runtime::Frame(float dt) {
+    PULPLINE_ASSERT(!inFrame_, "Runtime::Frame called from inside a frame");
+    inFrame_ = true;
     g_current = this;
     // A broken clock (non-finite or negative) gives a frame of no time.
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
@@ -95,6 +106,7 @@ void Runtime::Frame(float dt) {
     // 8. Draw, then destroy what was destroyed this frame.
     if (renderHook_) renderHook_();
     FlushDestroys();
+    inFrame_ = false;
 }
 
 void Runtime::RunStarts() {

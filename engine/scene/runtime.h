@@ -60,6 +60,9 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     static Runtime* Current();
+    // Makes `runtime` the live one and returns the one that was, switching every RuntimeLocal over to
+    // it; for a runtime run in slices inside another's frame (NestedRuntime).
+    static Runtime* Swap(Runtime* runtime);
 
     // One frame of `dt` seconds of unscaled time.
     void Frame(float dt);
@@ -188,6 +191,7 @@ class Runtime {
     float fixedAccumulator_ = 0.0f;
     double scaledClock_ = 0.0, unscaledClock_ = 0.0;
     bool quitRequested_ = false;
+    bool inFrame_ = false;  // a frame runs: a component must not run another inside it
     bool applicationPaused_ = false;
 };
 

@@ -147,8 +147,10 @@ Vector2 Autopilot::Follow(Vector2 at, bool& atEnd) {
         }
     }
     progress_ = best;
-    // Winding: near the end of the repeated turn, the same place one turn earlier.
-    if (route_.cycleFrom > 0 && progress_ + kCycleRewind >= n - 1) progress_ -= n - 1 - route_.cycleFrom;
+    // Winding: near the end of the repeated turn, the same place one turn earlier; never before the
+    // route's start, where a turn begins within its first few points.
+    const size_t turn = n - 1 - route_.cycleFrom;
+    if (route_.cycleFrom > 0 && progress_ + kCycleRewind >= n - 1 && progress_ >= turn) progress_ -= turn;
     const float goal = route_.along[progress_] + kLookahead;
     size_t j = progress_;
     while (j + 1 < n && route_.along[j] < goal) ++j;

@@ -2,20 +2,25 @@
 
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/runtime.h"
 #include "engine/ui/text_label.h"
 #include "game/content/effects_pool_builder.h"
 #include "game/content/element_pools_builder.h"
 #include "game/content/menus_builder.h"
 #include "game/core/game_settings.h"
 #include "game/core/levels_manager.h"
+#include "game/core/text_resources.h"
 #include "game/core/theme_manager.h"
 #include "game/effects/game_juice.h"
 #include "game/effects/game_sounds.h"
+#include "game/generator/endless_background.h"
+#include "game/generator/endless_mode.h"
 #include "game/ui/camera_controller.h"
 #include "game/ui/menu_manager.h"
 #include "game/utils/coroutine_utils.h"
@@ -108,7 +113,26 @@ void BuildLevels(GameContent& content) {
             levels->levelModels.push_back(model);
         }
     }
-    if (MenuManager* menus = FindObjectOfType<MenuManager>()) levels->gameLevelTMP = menus->levelTMP;
+    // Past the set, the endless level the saved progress names, and the proof of the one after it.
+    EndlessMode* endless = Runtime::Current()->FindService<EndlessMode>();
+    if (endless && endless->enabled()) {
+        const Prefs& prefs = Runtime::Current()->prefs();
+        const int id = levels->overrideCurrentLevel >= 0 ? levels->overrideCurrentLevel
+                                                         : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
+        endless->Playing(id, static_cast<uint32_t>(prefs.GetInt(TextResources::KEY_ENDLESS_SEED, 0)));
+        if (GameObject* level = endless->CurrentTemplate()) {
+            LevelModel model;
+            model.levelName = endless->Current()->data.name;
+            model.levelID = id;
+            model.levelHolderObj = level;
+            levels->levelModels.push_back(model);
+        }
+        GameObject::Create("EndlessBackground")->AddComponent<EndlessBackground>();
+    }
+    if (MenuManager* menus = FindObjectOfType<MenuManager>()) {
+        levels->gameLevelTMP = menus->levelTMP;
+        levels->seedTMP = menus->seedTMP;
+    }
     levelsObject->SetActive(true);
 
     if (content.reload)

@@ -259,6 +259,10 @@ MenuManager* BuildMenus() {
                &MenuManager::RestartLevel);
     MakeButton("SettingsButton", pause, "Settings", Color::Rgb(90, 150, 240), {0.5f, 0.34f},
                &MenuManager::OpenSettings);
+    // An endless level's seed, so that it can be shared; empty for a level of the set.
+    Text* seed = Label("SeedLabel", pause, "", 56.0f, {0.5f, 0.255f}, {800, 90});
+    seed->color = Color::Rgb(120, 110, 140);
+    seed->outlineWidth = 0.0f;
     // Five rows on a taller card that stays below the HUD; a little slimmer than the pause panel's
     // buttons, so they stand as far apart.
     GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings", 1240.0f);
@@ -298,6 +302,7 @@ MenuManager* BuildMenus() {
     menus->levelTMP = level;
     menus->pauseButton = pauseButton;
     menus->pausePanel = pause;
+    menus->seedTMP = seed;
     menus->settingsPanel = settings;
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;

@@ -61,7 +61,13 @@ void BuildTitle(const std::vector<LevelData>& levels, const std::vector<ThemeDat
     back->AddComponent<Image>()->color = FloorOfSavedLevel(levels, themes);
     Label("Title", canvasObject, "Pulpline", 190.0f, kPulp, 0.6f);
     const int number = Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL, 1);
-    Label("TitleLevel", canvasObject, "Level " + std::to_string(number), 90.0f, Color::white(), 0.5f);
+    // Past the set, the saved level is an endless step.
+    const int id = Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
+    const int count = static_cast<int>(levels.size());
+    Label("TitleLevel", canvasObject,
+          count > 0 && id >= count ? "Endless " + std::to_string(id - count + 1)
+                                   : "Level " + std::to_string(number),
+          90.0f, Color::white(), 0.5f);
 }
 
 }  // namespace pulpline

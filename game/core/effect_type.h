@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "game/core/enum_names.h"
+
 namespace pulpline {
 
 enum class EffectType : int {
@@ -35,51 +37,31 @@ enum class EffectType : int {
 
 inline constexpr int kEffectTypeCount = 23;
 
-inline constexpr std::array<std::string_view, kEffectTypeCount> kEffectTypeNames = {"Confetti",
-                                                                                    "MergeEffect",
-                                                                                    "UpdatedItem",
-                                                                                    "SpendMoneyOnItem",
-                                                                                    "Hit",
-                                                                                    "Coin",
-                                                                                    "HitCoin",
-                                                                                    "EquipedItem",
-                                                                                    "CoinsEarnedText",
-                                                                                    "GridUnlocked",
-                                                                                    "ExperienceEarnedText",
-                                                                                    "EngineSmoke",
-                                                                                    "EngineFire",
-                                                                                    "CollectRareItem",
-                                                                                    "MachineUpgraded",
-                                                                                    "CameraShake",
-                                                                                    "Correct",
-                                                                                    "Smiley",
-                                                                                    "FallingLeaves",
-                                                                                    "BalloonInflate",
-                                                                                    "Firework",
-                                                                                    "FruitSplash",
-                                                                                    "TNTExplosion"};
-
-// The value's name, e.g. "TNTExplosion"; "?" for a number outside the list.
-constexpr std::string_view ToString(EffectType value) {
-    const int i = static_cast<int>(value);
-    return i >= 0 && i < kEffectTypeCount ? kEffectTypeNames[i] : std::string_view("?");
-}
-
-// A stored number back to its kind; false (and `out` untouched) when it names none.
-constexpr bool TryParseEffectType(int number, EffectType& out) {
-    if (number < 0 || number >= kEffectTypeCount) return false;
-    out = static_cast<EffectType>(number);
-    return true;
-}
-
-// A name back to its kind (exact spelling); false when it names none.
-constexpr bool TryParseEffectType(std::string_view name, EffectType& out) {
-    for (int i = 0; i < kEffectTypeCount; ++i)
-        if (kEffectTypeNames[i] == name) {
-            out = static_cast<EffectType>(i);
-            return true;
-        }
-    return false;
-}
+template <>
+struct EnumNames<EffectType> {
+    static constexpr std::array<std::string_view, kEffectTypeCount> names = {"Confetti",
+                                                                             "MergeEffect",
+                                                                             "UpdatedItem",
+                                                                             "SpendMoneyOnItem",
+                                                                             "Hit",
+                                                                             "Coin",
+                                                                             "HitCoin",
+                                                                             "EquipedItem",
+                                                                             "CoinsEarnedText",
+                                                                             "GridUnlocked",
+                                                                             "ExperienceEarnedText",
+                                                                             "EngineSmoke",
+                                                                             "EngineFire",
+                                                                             "CollectRareItem",
+                                                                             "MachineUpgraded",
+                                                                             "CameraShake",
+                                                                             "Correct",
+                                                                             "Smiley",
+                                                                             "FallingLeaves",
+                                                                             "BalloonInflate",
+                                                                             "Firework",
+                                                                             "FruitSplash",
+                                                                             "TNTExplosion"};
+};
 
 }  // namespace pulpline

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "game/core/enum_names.h"
+
 namespace pulpline {
 
 enum class FruitType : int {
@@ -31,32 +33,12 @@ enum class FruitType : int {
 
 inline constexpr int kFruitTypeCount = 19;
 
-inline constexpr std::array<std::string_view, kFruitTypeCount> kFruitTypeNames = {
-    "Banana", "Orange",     "Cocos",      "Watermalon",  "GreenApple",   "RedApple", "Grape",
-    "Kiwi",   "PineApple",  "Lemon",      "Paprika",     "SpicyPaprika", "Salad",    "Peach",
-    "Pear",   "Strawberry", "Blackberry", "Pomegranate", "Gift"};
-
-// The value's name, e.g. "Gift"; "?" for a number outside the list.
-constexpr std::string_view ToString(FruitType value) {
-    const int i = static_cast<int>(value);
-    return i >= 0 && i < kFruitTypeCount ? kFruitTypeNames[i] : std::string_view("?");
-}
-
-// A stored number back to its kind; false (and `out` untouched) when it names none.
-constexpr bool TryParseFruitType(int number, FruitType& out) {
-    if (number < 0 || number >= kFruitTypeCount) return false;
-    out = static_cast<FruitType>(number);
-    return true;
-}
-
-// A name back to its kind (exact spelling); false when it names none.
-constexpr bool TryParseFruitType(std::string_view name, FruitType& out) {
-    for (int i = 0; i < kFruitTypeCount; ++i)
-        if (kFruitTypeNames[i] == name) {
-            out = static_cast<FruitType>(i);
-            return true;
-        }
-    return false;
-}
+template <>
+struct EnumNames<FruitType> {
+    static constexpr std::array<std::string_view, kFruitTypeCount> names = {
+        "Banana", "Orange",     "Cocos",      "Watermalon",  "GreenApple",   "RedApple", "Grape",
+        "Kiwi",   "PineApple",  "Lemon",      "Paprika",     "SpicyPaprika", "Salad",    "Peach",
+        "Pear",   "Strawberry", "Blackberry", "Pomegranate", "Gift"};
+};
 
 }  // namespace pulpline

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "game/core/enum_names.h"
+
 namespace pulpline {
 
 enum class GameState : int {
@@ -16,30 +18,10 @@ enum class GameState : int {
 
 inline constexpr int kGameStateCount = 4;
 
-inline constexpr std::array<std::string_view, kGameStateCount> kGameStateNames = {"NotStarted", "Started",
-                                                                                  "GameOver", "GameFinished"};
-
-// The value's name, e.g. "GameFinished"; "?" for a number outside the list.
-constexpr std::string_view ToString(GameState value) {
-    const int i = static_cast<int>(value);
-    return i >= 0 && i < kGameStateCount ? kGameStateNames[i] : std::string_view("?");
-}
-
-// A stored number back to its kind; false (and `out` untouched) when it names none.
-constexpr bool TryParseGameState(int number, GameState& out) {
-    if (number < 0 || number >= kGameStateCount) return false;
-    out = static_cast<GameState>(number);
-    return true;
-}
-
-// A name back to its kind (exact spelling); false when it names none.
-constexpr bool TryParseGameState(std::string_view name, GameState& out) {
-    for (int i = 0; i < kGameStateCount; ++i)
-        if (kGameStateNames[i] == name) {
-            out = static_cast<GameState>(i);
-            return true;
-        }
-    return false;
-}
+template <>
+struct EnumNames<GameState> {
+    static constexpr std::array<std::string_view, kGameStateCount> names = {"NotStarted", "Started",
+                                                                            "GameOver", "GameFinished"};
+};
 
 }  // namespace pulpline

@@ -43,8 +43,8 @@ struct ObstacleElementConfig {
     Vector3 obstaclePosition;
     Vector3 obstacleRotation;
     float scaleMultiplier = 0.1f;  // 0.1..5
-    std::vector<Vector3> route;     // a moving obstacle's points after its start; empty: it stands
-    float routeSpeed = 0.0f;        // units per second along the route
+    std::vector<Vector3> route;    // a moving obstacle's points after its start; empty: it stands
+    float routeSpeed = 0.0f;       // units per second along the route
 };
 
 class LevelController : public Cloneable<LevelController> {

@@ -66,15 +66,6 @@ std::string Short(float v) {
     return s == "-0" ? "0" : s;
 }
 
-std::string KindList(const std::string_view* names, int count) {
-    std::string list;
-    for (int i = 0; i < count; ++i) {
-        if (i) list += ", ";
-        list += names[i];
-    }
-    return list;
-}
-
 struct Element {
     FloorCircle circle;
     std::string path;  // "fruits[2]"
@@ -83,15 +74,15 @@ struct Element {
 };
 
 // Reads one placement of a fruit or an obstacle; false when any of its fields is bad.
-template <typename Kind, typename Placement>
+template <typename Placement>
 bool ReadPlacement(LevelFileReader& r, const json& v, const std::string& path, const char* kindWhat,
-                   const std::string_view* names, int nameCount, bool (*parse)(std::string_view, Kind&),
                    std::initializer_list<std::string_view> fields, Placement& out) {
+    using Kind = decltype(out.type);
     if (!r.Object(v, path, fields)) return false;
     bool ok = true;
-    const std::string expected = std::string(kindWhat) + " (" + KindList(names, nameCount) + ")";
+    const std::string expected = std::string(kindWhat) + " (" + EnumNameList<Kind>() + ")";
     if (const json* type = r.Field(v, path, "type", true, expected)) {
-        if (!type->is_string() || !parse(type->get_ref<const std::string&>(), out.type)) {
+        if (!type->is_string() || !TryParseEnum(type->get_ref<const std::string&>(), out.type)) {
             r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
             ok = false;
         }
@@ -217,15 +208,6 @@ void CheckLayout(LevelFileReader& r, const LevelData& level, bool boundsOk, bool
     if (level.gift && gifts == 0) r.Problem("fruits", "exactly one Gift in a gift level", "none");
 }
 
-bool ParseArrowKind(std::string_view name, TutorialArrowKind& out) {
-    for (size_t i = 0; i < kTutorialArrowKindNames.size(); ++i)
-        if (kTutorialArrowKindNames[i] == name) {
-            out = static_cast<TutorialArrowKind>(i);
-            return true;
-        }
-    return false;
-}
-
 std::string RangeText(const char* axis, float centre, float size) {
     return std::string(axis) + " " + Short(centre - size / 2.0f) + " to " + Short(centre + size / 2.0f);
 }
@@ -266,11 +248,9 @@ void ReadTrigger(LevelFileReader& r, const json& v, const std::string& path, con
 void ReadArrow(LevelFileReader& r, const json& v, const std::string& path, bool last, const LevelData& level,
                bool boundsOk, TutorialArrowData& out) {
     if (!r.Object(v, path, {"type", "position", "rotation", "scale", "trigger"})) return;
-    const std::string expected =
-        "an arrow kind (" +
-        KindList(kTutorialArrowKindNames.data(), static_cast<int>(kTutorialArrowKindNames.size())) + ")";
+    const std::string expected = "an arrow kind (" + EnumNameList<TutorialArrowKind>() + ")";
     if (const json* type = r.Field(v, path, "type", true, expected))
-        if (!type->is_string() || !ParseArrowKind(type->get_ref<const std::string&>(), out.type))
+        if (!type->is_string() || !TryParseEnum(type->get_ref<const std::string&>(), out.type))
             r.Problem(LevelFileReader::Join(path, "type"), expected, LevelFileReader::Describe(*type));
     r.Vector(v, path, "position", true, out.position);
     if (v.contains("rotation")) r.Vector(v, path, "rotation", false, out.rotation);
@@ -427,21 +407,11 @@ struct ReadSoFar {
     std::vector<bool> fruitOk;
 };
 
-// The text as one object of level fields in this build's format; false when nothing more can be read
-// (another version may mean other fields, so only the version is reported then).
+// The text as one object of level fields in this build's format; false, with the problems finished,
+// when nothing more can be read (another version may mean other fields, so only the version is
+// reported then).
 bool ReadRoot(LevelFileReader& r, std::string_view text, json& root) {
-    if (!r.Parse(text, root)) return false;
-    if (!root.is_object()) {
-        r.Problem("", "an object of level fields", LevelFileReader::Describe(root));
-        return false;
-    }
-    const std::string versions = std::to_string(kLevelFormatVersion) + " (the format this build reads)";
-    if (const json* format = r.Field(root, "", "format", true, versions)) {
-        if (!format->is_number_integer() || format->get<long long>() != kLevelFormatVersion) {
-            r.Problem("format", versions, LevelFileReader::Describe(*format));
-            return false;
-        }
-    }
+    if (!r.VersionedObject(text, "an object of level fields", kLevelFormatVersion, root)) return false;
     r.Object(root, "",
              {"format", "id", "name", "gift", "giftId", "endDelay", "theme", "maxRopeLength", "light",
               "camera", "player", "spool", "fireworks", "fruits", "obstacles", "tutorial"});
@@ -539,9 +509,8 @@ void ReadFruits(LevelFileReader& r, const json& root, LevelData& out, ReadSoFar&
     for (size_t i = 0; i < fruits->size(); ++i) {
         const std::string path = LevelFileReader::Index("fruits", i);
         const FruitPlacementData& f = out.fruits[i];
-        so.fruitOk[i] =
-            ReadPlacement(r, (*fruits)[i], path, "a fruit kind", kFruitTypeNames.data(), kFruitTypeCount,
-                          &TryParseFruitType, {"type", "position", "rotation", "scale"}, out.fruits[i]);
+        so.fruitOk[i] = ReadPlacement(r, (*fruits)[i], path, "a fruit kind",
+                                      {"type", "position", "rotation", "scale"}, out.fruits[i]);
         if (so.fruitOk[i])
             so.elements.push_back({PlacedFootprint(f), path, true, f.position.x, f.position.z});
     }
@@ -555,8 +524,7 @@ void ReadObstacles(LevelFileReader& r, const json& root, LevelData& out, ReadSoF
         const std::string path = LevelFileReader::Index("obstacles", i);
         const json& v = (*obstacles)[i];
         const ObstaclePlacementData& o = out.obstacles[i];
-        if (ReadPlacement(r, v, path, "an obstacle kind", kObstacleTypeNames.data(), kObstacleTypeCount,
-                          &TryParseObstacleType, {"type", "position", "rotation", "scale", "route"},
+        if (ReadPlacement(r, v, path, "an obstacle kind", {"type", "position", "rotation", "scale", "route"},
                           out.obstacles[i]))
             so.elements.push_back({PlacedFootprint(o), path, false, o.position.x, o.position.z});
         if (v.is_object() && v.contains("route"))
@@ -604,10 +572,7 @@ bool ParseLevel(std::string_view text, const std::string& fileLabel, LevelData& 
     out.file = fileLabel;
     LevelFileReader r(fileLabel, errors);
     json root;
-    if (!ReadRoot(r, text, root)) {
-        r.Finish();
-        return false;
-    }
+    if (!ReadRoot(r, text, root)) return false;
     ReadSoFar so;
     ReadScalars(r, root, out);
     ReadCamera(r, root, out);

@@ -1,8 +1,8 @@
 // Level files: one JSON file per level, a level set is a folder of them (docs/levels.md has the
 // format). This module only reads and validates: it turns text into plain records and lists every
 // problem as one line "FILE: FIELD: expected ..., found ...", the file's name and its text escaped.
-// It holds no engine objects and needs nothing but nlohmann/json, engine/math and the escaping of
-// engine/log, so it can be fuzzed on its own.
+// It holds no engine objects and needs nothing but nlohmann/json, engine/math, engine/io's bounded read
+// and the escaping of engine/log, so it can be fuzzed on its own.
 #pragma once
 
 #include <array>
@@ -56,7 +56,10 @@ struct ObstaclePlacementData {
 // A level's tutorial guides. The step arrows' kinds are named as the game's arrow types are (the
 // content maps one onto the other); this module keeps to plain records.
 enum class TutorialArrowKind { Straight = 0, Rotate = 1 };
-inline constexpr std::array<std::string_view, 2> kTutorialArrowKindNames = {"Straight", "Rotate"};
+template <>
+struct EnumNames<TutorialArrowKind> {
+    static constexpr std::array<std::string_view, 2> names = {"Straight", "Rotate"};
+};
 
 // Fruits, obstacles and fireworks a level may hold at most: far more than a level for a phone's screen
 // ever needs, and few enough that loading one stays quick.

@@ -8,10 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "engine/io/bounded_read.h"
 #include "engine/log/escaped.h"
 #include "game/core/level_file.h"
 
@@ -217,6 +214,24 @@ bool LevelFileReader::Parse(std::string_view text, json& root) {
     }
     root = json();
     return false;
+}
+
+bool LevelFileReader::VersionedObject(std::string_view text, std::string_view expectedObject, int version,
+                                      json& root) {
+    bool readable = Parse(text, root);
+    if (readable && !root.is_object()) {
+        Problem("", expectedObject, Describe(root));
+        readable = false;
+    }
+    const std::string versions = std::to_string(version) + " (the format this build reads)";
+    if (readable)
+        if (const json* format = Field(root, "", "format", true, versions))
+            if (!format->is_number_integer() || format->get<long long>() != version) {
+                Problem("format", versions, Describe(*format));
+                readable = false;
+            }
+    if (!readable) Finish();
+    return readable;
 }
 
 std::string LevelFileReader::Join(const std::string& path, std::string_view key) {
@@ -448,44 +463,23 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
         errors.push_back(label + ": " + field + ": expected " + expected + ", found " + found);
         return false;
     };
-    // Anything but a regular file is refused before it is opened (opening a device can act on it);
-    // the open is non-blocking and checked again on the descriptor, in case the path changed since.
-    struct stat before {};
-    if (::stat(file.c_str(), &before) != 0) return problem("file", "a readable file", std::strerror(errno));
-    if (!S_ISREG(before.st_mode))
-        return problem("file", "a regular file", S_ISDIR(before.st_mode) ? "a folder" : "a special file");
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return problem("file", "a readable file", std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return problem("file", "a readable file", std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return problem("file", "a regular file", S_ISDIR(st.st_mode) ? "a folder" : "a special file");
-    const std::string limit = "at most " + BytesText(maxBytes);
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-        return problem("size", limit, std::to_string(st.st_size) + " bytes");
-    // Room for the size it has and one byte more, to see it grow; never more than one byte past the
-    // limit.
-    const size_t cap = static_cast<size_t>(maxBytes) + 1;
-    text.assign(std::min(static_cast<size_t>(st.st_size) + 1, cap), '\0');
-    size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            if (text.size() == cap) break;
-            text.resize(std::min(text.size() * 2, cap));
-        }
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return problem("file", "a readable file", std::strerror(errno));
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+    const FileReadResult read = ReadFileBounded(file, maxBytes, text);
+    switch (read.status) {
+        case FileReadStatus::Ok:
+            return true;
+        case FileReadStatus::Missing:
+        case FileReadStatus::Unreadable:
+            return problem("file", "a readable file", std::strerror(read.error));
+        case FileReadStatus::Folder:
+            return problem("file", "a regular file", "a folder");
+        case FileReadStatus::SpecialFile:
+            return problem("file", "a regular file", "a special file");
+        case FileReadStatus::TooLarge:
+            return problem("size", "at most " + BytesText(maxBytes), std::to_string(read.size) + " bytes");
+        case FileReadStatus::GrewTooLarge:
+            return problem("size", "at most " + BytesText(maxBytes), "a file that grew past it while read");
     }
-    text.resize(got);
-    if (got > maxBytes) return problem("size", limit, "a file that grew past it while read");
-    return true;
+    return false;
 }
 
 }  // namespace pulpline

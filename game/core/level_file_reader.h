@@ -1,6 +1,7 @@
 // LevelFileReader: reads one JSON data file (a level or the themes) field by field and lists its
 // problems, each as "FILE: FIELD: expected ..., found ...". Shared by the level and theme loaders;
-// like them it uses nothing but nlohmann/json, engine/math and engine/log's escaping.
+// like them it uses nothing but nlohmann/json, engine/math, engine/io's bounded read and engine/log's
+// escaping.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,13 @@ class LevelFileReader {
     // Parses `text` into `root`. Malformed JSON (with its line and column), a number too large to
     // hold and a field given twice are problems; false when the text is not JSON at all.
     bool Parse(std::string_view text, nlohmann::json& root);
+
+    // Parses `text` into `root` and checks it is an object (`expectedObject` names what one holds)
+    // whose "format" is `version`. False, with Finish called, when the rest cannot be read: not JSON,
+    // not an object, or another version (which may mean other fields, so only the version is reported).
+    // A missing "format" is a problem, but the rest is read.
+    bool VersionedObject(std::string_view text, std::string_view expectedObject, int version,
+                         nlohmann::json& root);
 
     // Lists one problem (only the first kMaxProblemsPerFile are kept, the rest counted).
     void Problem(std::string_view field, std::string_view expected, std::string_view found);
@@ -78,10 +86,10 @@ class LevelFileReader {
     int problems_ = 0;
 };
 
-// Reads a whole file from outside into `text`: a level, the themes, an input script, a recording. A
-// path that is not a regular file (a folder, a pipe, a device: never opened), a file larger than
-// `maxBytes` (refused unread, or stopped one byte past it if it grows while read) and a read failure
-// are listed under `label`.
+// Reads a whole file from outside into `text` (ReadFileBounded): a level, the themes, an input script, a
+// recording. A path that is not a regular file (a folder, a pipe, a device: never opened), a file larger
+// than `maxBytes` (refused unread, or stopped one byte past it if it grows while read) and a read
+// failure are listed under `label`.
 bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text,
                   std::vector<std::string>& errors, std::uintmax_t maxBytes = kMaxDataFileBytes);
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/atomic_write.h"
 #include "engine/log/escaped.h"
-#include "engine/prefs/prefs.h"
 
 namespace pulpline {
 
@@ -144,7 +144,7 @@ std::string WriteLevel(const LevelData& level) {
             items.clear();
             for (const TutorialArrowData& a : level.tutorial->arrows) {
                 Line line;
-                line.Add("type", Text(std::string(kTutorialArrowKindNames[static_cast<size_t>(a.type)])));
+                line.Add("type", Text(std::string(ToString(a.type))));
                 AddPose(line, a);
                 if (a.trigger)
                     line.Add("trigger", Line()
@@ -174,7 +174,7 @@ bool SaveLevelFile(const std::filesystem::path& file, const LevelData& level,
     LevelData check;
     if (!ParseLevel(text, label, check, problems)) return false;
     std::string why;
-    if (!WriteAtomically(file, text, why)) {
+    if (!WriteFileAtomically(file, text, why)) {
         problems.push_back(label + ": save: expected the level written, found " + why);
         return false;
     }

@@ -15,6 +15,7 @@
 #include "game/core/level_history.h"
 #include "game/core/session_manager.h"
 #include "game/core/text_resources.h"
+#include "game/generator/endless_mode.h"
 #include "game/player/player_controller.h"
 
 namespace pulpline {
@@ -30,7 +31,8 @@ void LevelsManager::Awake() {
     currentLevelIndex =
         overrideCurrentLevel >= 0 ? overrideCurrentLevel : prefs.GetInt(TextResources::KEY_GAME_LEVEL_ID, 0);
     currentLevel = prefs.GetInt(TextResources::KEY_GAME_LEVEL, 1);
-    if (gameLevelTMP) gameLevelTMP->text = "Level " + std::to_string(currentLevel);
+    if (gameLevelTMP) gameLevelTMP->text = LevelLabel();
+    if (seedTMP) seedTMP->text = SeedLabel();
     SpawnCurrentLevel();
 }
 
@@ -112,12 +114,22 @@ void LevelsManager::OnLevelFinish(bool playerWin) {
 void LevelsManager::LevelCompleted() {
     Prefs& prefs = Runtime::Current()->prefs();
     int next = currentLevelIndex + 1;
-    if (next >= static_cast<int>(levelModels.size())) next = 0;
-    currentLevelIndex = next;
+    EndlessMode* endless = Runtime::Current()->FindService<EndlessMode>();
     // The next id and the next number go to the file in one write, before anything else of the win: a
-    // kill between two writes would leave the number one behind the id for good.
-    prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex},
-                   {TextResources::KEY_GAME_LEVEL, currentLevel + 1}});
+    // kill between two writes would leave the number one behind the id for good. An endless level's
+    // seed goes with them, proven before it is saved.
+    if (endless && endless->IsEndlessId(next)) {
+        const EndlessLevel& level = endless->ProvenNext();
+        currentLevelIndex = endless->IdOf(level.step);
+        prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex},
+                       {TextResources::KEY_GAME_LEVEL, currentLevel + 1},
+                       {TextResources::KEY_ENDLESS_SEED, static_cast<int>(level.seed)}});
+    } else {
+        if (next >= static_cast<int>(levelModels.size())) next = 0;
+        currentLevelIndex = next;
+        prefs.SetInts({{TextResources::KEY_GAME_LEVEL_ID, currentLevelIndex},
+                       {TextResources::KEY_GAME_LEVEL, currentLevel + 1}});
+    }
     LevelController* level = currentController();
     if (level) level->LevelCompleted();
     if (SessionManager* session = SessionManager::Instance())
@@ -134,6 +146,20 @@ void LevelsManager::LevelFailed() {
 
 void LevelsManager::StopAllLevelProcesses() {
     if (LevelController* level = currentController()) level->StopAllProcesses();
+}
+
+std::string LevelsManager::LevelLabel() const {
+    const EndlessMode* endless = Runtime::Current()->FindService<EndlessMode>();
+    if (endless && endless->IsEndlessId(currentLevelIndex))
+        return "Endless " + std::to_string(endless->StepOf(currentLevelIndex));
+    return "Level " + std::to_string(currentLevel);
+}
+
+std::string LevelsManager::SeedLabel() const {
+    const EndlessMode* endless = Runtime::Current()->FindService<EndlessMode>();
+    const EndlessLevel* level = endless ? endless->Current() : nullptr;
+    if (!level || !endless->IsEndlessId(currentLevelIndex)) return "";
+    return "Seed " + std::to_string(level->seed);
 }
 
 Transform* LevelsManager::GetCurrentLevelPlayerTransform() const {

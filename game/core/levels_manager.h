@@ -30,7 +30,8 @@ struct LevelModel {
 class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManager>> {
   public:
     std::vector<LevelModel> levelModels;
-    Ref<TextLabel> gameLevelTMP;  // "Level {0}"
+    Ref<TextLabel> gameLevelTMP;  // "Level {0}", or "Endless {step}"
+    Ref<TextLabel> seedTMP;       // on the pause panel: "Seed {0}" for an endless level, else empty
     std::optional<LevelModel> currentLevelModel;
     int overrideCurrentLevel = -1;  // -1..29: play this id instead of the saved one
 
@@ -48,6 +49,10 @@ class LevelsManager : public Cloneable<LevelsManager, MonoSingleton<LevelsManage
     Transform* GetCurrentLevelPlayerTransform() const;
 
     int currentLevelIndexValue() const { return currentLevelIndex; }
+    // What the level label reads: "Level 12", or "Endless 3" for a generated level.
+    std::string LevelLabel() const;
+    // The generated level's seed, for sharing; empty for a level of the set.
+    std::string SeedLabel() const;
     bool finished() const { return didFinish; }
     // The shown level number, read by the menus' level label.
     int currentLevel = 1;

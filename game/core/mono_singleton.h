@@ -29,6 +29,7 @@
 #include "engine/object/object.h"
 #include "engine/object/ref.h"
 #include "engine/scene/runtime.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
@@ -39,7 +40,7 @@ class MonoSingleton : public Component {
     // even the temporary could not be made.
     static T* instance();
     // True once a lookup had to create a temporary instance; never set back.
-    static bool isTemporaryInstance() { return isTemporaryInstance_; }
+    static bool isTemporaryInstance() { return *isTemporaryInstance_; }
 
     // Whether registration on creation keeps the instance's object alive across scene loads.
     static inline bool persistOnSceneLoad = true;
@@ -50,7 +51,7 @@ class MonoSingleton : public Component {
     // Registration on creation (types with their own creation step override this).
     void Awake() override { RegisterOnCreation(); }
     // At quit the registered instance becomes absent.
-    void OnApplicationQuit() override { m_Instance = nullptr; }
+    void OnApplicationQuit() override { *m_Instance = nullptr; }
 
   protected:
     MonoSingleton() = default;
@@ -61,32 +62,33 @@ class MonoSingleton : public Component {
   private:
     static Ref<T> CreateTemporary(const std::string& name);
 
-    // A destroyed instance reads empty, so it counts as absent.
-    static inline Ref<T> m_Instance;
-    static inline bool isTemporaryInstance_ = false;
+    // A destroyed instance reads empty, so it counts as absent. One of each per runtime: a runtime run
+    // inside the game's (the endless mode's proofs) has managers of its own.
+    static inline RuntimeLocal<Ref<T>> m_Instance;
+    static inline RuntimeLocal<bool> isTemporaryInstance_{false};
     // Never reset during a run, also not across scene loads: Init runs once per type.
-    static inline bool _isInitialized = false;
+    static inline RuntimeLocal<bool> _isInitialized{false};
 };
 
 template <class T>
 T* MonoSingleton<T>::instance() {
-    if (T* registered = m_Instance.get()) return registered;
-    if (Runtime::Current()) m_Instance = FindObjectOfType<T>();
-    if (!m_Instance) {
+    if (T* registered = m_Instance->get()) return registered;
+    if (Runtime::Current()) *m_Instance = FindObjectOfType<T>();
+    if (!*m_Instance) {
         const std::string name = TypeName<T>();
         Log::Warning("No instance of " + name + ", a temporary one is created.");
-        isTemporaryInstance_ = true;
-        m_Instance = CreateTemporary(name);
-        if (!m_Instance) {
+        *isTemporaryInstance_ = true;
+        *m_Instance = CreateTemporary(name);
+        if (!*m_Instance) {
             Log::Error("Problem during the creation of " + name);
             return nullptr;
         }
     }
-    if (!_isInitialized) {
-        _isInitialized = true;
-        m_Instance->Init();
+    if (!*_isInitialized) {
+        *_isInitialized = true;
+        (*m_Instance)->Init();
     }
-    return m_Instance.get();
+    return m_Instance->get();
 }
 
 template <class T>
@@ -103,17 +105,17 @@ Ref<T> MonoSingleton<T>::CreateTemporary(const std::string& name) {
 template <class T>
 void MonoSingleton<T>::RegisterOnCreation() {
     T* self = static_cast<T*>(this);
-    if (!m_Instance) {
-        m_Instance = self;
-    } else if (m_Instance.get() != self) {
+    if (!*m_Instance) {
+        *m_Instance = self;
+    } else if (m_Instance->get() != self) {
         Log::Error("Another instance of " + TypeName<T>() + " is already exist! Destroying self...");
         // The component only, at once; AddComponent then hands its caller null.
         DestroyImmediate(static_cast<Component*>(this));
         return;
     }
-    if (_isInitialized) return;
-    _isInitialized = true;
-    m_Instance->Init();
+    if (*_isInitialized) return;
+    *_isInitialized = true;
+    (*m_Instance)->Init();
     if (persistOnSceneLoad && gameObject() && Runtime::Current())
         Runtime::Current()->scenes().KeepAlive(gameObject());
 }

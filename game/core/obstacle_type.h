@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "game/core/enum_names.h"
+
 namespace pulpline {
 
 enum class ObstacleType : int {
@@ -22,31 +24,11 @@ enum class ObstacleType : int {
 
 inline constexpr int kObstacleTypeCount = 10;
 
-inline constexpr std::array<std::string_view, kObstacleTypeCount> kObstacleTypeNames = {
-    "Normal",   "Bomb",     "Cutter",   "Flamethrower", "Snowman",
-    "Scissors", "PalmTree", "CrabHand", "TrashCan",     "SpikeRotator"};
-
-// The value's name, e.g. "SpikeRotator"; "?" for a number outside the list.
-constexpr std::string_view ToString(ObstacleType value) {
-    const int i = static_cast<int>(value);
-    return i >= 0 && i < kObstacleTypeCount ? kObstacleTypeNames[i] : std::string_view("?");
-}
-
-// A stored number back to its kind; false (and `out` untouched) when it names none.
-constexpr bool TryParseObstacleType(int number, ObstacleType& out) {
-    if (number < 0 || number >= kObstacleTypeCount) return false;
-    out = static_cast<ObstacleType>(number);
-    return true;
-}
-
-// A name back to its kind (exact spelling); false when it names none.
-constexpr bool TryParseObstacleType(std::string_view name, ObstacleType& out) {
-    for (int i = 0; i < kObstacleTypeCount; ++i)
-        if (kObstacleTypeNames[i] == name) {
-            out = static_cast<ObstacleType>(i);
-            return true;
-        }
-    return false;
-}
+template <>
+struct EnumNames<ObstacleType> {
+    static constexpr std::array<std::string_view, kObstacleTypeCount> names = {
+        "Normal",   "Bomb",     "Cutter",   "Flamethrower", "Snowman",
+        "Scissors", "PalmTree", "CrabHand", "TrashCan",     "SpikeRotator"};
+};
 
 }  // namespace pulpline

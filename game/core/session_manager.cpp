@@ -15,18 +15,18 @@ constexpr float kReferenceAspect = 0.5625f;  // 9:16
 }  // namespace
 
 void SessionManager::Awake() {
-    if (instance && instance.get() != this) {
+    if (*instance && instance->get() != this) {
         // Deferred: whoever is building the start-up scene still holds this object.
         Destroy(gameObject());
         return;
     }
-    instance = this;
+    *instance = this;
     Runtime::Current()->scenes().KeepAlive(gameObject());
 }
 
 void SessionManager::Start() {
     // A duplicate waiting for its end-of-frame destruction must not load anything.
-    if (instance.get() != this) return;
+    if (instance->get() != this) return;
     Invoke("LoadMainScene", kLoadMainSceneDelay, [this] { LoadMainScene(); });
 }
 

@@ -9,13 +9,15 @@
 
 #include "engine/analytics/analytics_events.h"
 #include "engine/object/component.h"
+#include "engine/object/ref.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
 class SessionManager : public Cloneable<SessionManager> {
   public:
     // The live session object, or null when the start-up scene never loaded.
-    static SessionManager* Instance() { return instance.get(); }
+    static SessionManager* Instance() { return instance->get(); }
 
     bool shouldUseSDK = false;  // off: the analytics calls do nothing at all
     bool shouldAdaptCamera = true;
@@ -41,7 +43,7 @@ class SessionManager : public Cloneable<SessionManager> {
     void AdaptCameraForAndroid();
     void LoadMainScene();
 
-    static inline Ref<SessionManager> instance;
+    static inline RuntimeLocal<Ref<SessionManager>> instance;  // one per runtime
 
     std::optional<AnalyticsLevel> currentAnalyticsLevel_;
 };

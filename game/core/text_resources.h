@@ -14,6 +14,8 @@ class TextResources {
     static constexpr const char* KEY_GAME_LEVEL = "key_game_lvl";            // shown level number, from 1
     static constexpr const char* KEY_GAME_LEVEL_ID = "key_game_levl_index";  // next level id, from 0
     static constexpr const char* KEY_GIFT_PROGRESS = "key_gift_progress";    // gift counter, 0..3
+    // The seed of the endless level saved in KEY_GAME_LEVEL_ID (an id past the level set).
+    static constexpr const char* KEY_ENDLESS_SEED = "key_endless_seed";
 
     // Physics layers: 6 to 20 without a gap, then 30 and 31.
     static constexpr int LAYER_PLAYER = 6;

@@ -37,23 +37,7 @@ bool ParseThemes(std::string_view text, const std::string& fileLabel, std::vecto
     out.clear();
     LevelFileReader r(fileLabel, errors);
     json root;
-    if (!r.Parse(text, root)) {
-        r.Finish();
-        return false;
-    }
-    if (!root.is_object()) {
-        r.Problem("", "an object with format and themes", LevelFileReader::Describe(root));
-        r.Finish();
-        return false;
-    }
-    const std::string versions = std::to_string(kThemeFormatVersion) + " (the format this build reads)";
-    if (const json* format = r.Field(root, "", "format", true, versions)) {
-        if (!format->is_number_integer() || format->get<long long>() != kThemeFormatVersion) {
-            r.Problem("format", versions, LevelFileReader::Describe(*format));
-            r.Finish();
-            return false;
-        }
-    }
+    if (!r.VersionedObject(text, "an object with format and themes", kThemeFormatVersion, root)) return false;
     r.Object(root, "", {"format", "themes"});
     const json* themes = r.Field(root, "", "themes", true, "an array of themes");
     if (themes && (!themes->is_array() || themes->empty())) {

@@ -1,8 +1,8 @@
 // EffectsManager: the pool of every effect the game plays at a place (juice bursts, confetti, the bomb's
 // explosion, fireworks, floating texts), keyed by EffectType. It clones effectPerType of each template
 // when it is created, hands out the first free (inactive) clone on request, grows by one clone when a
-// type runs out, and never shrinks. Effects go back by switching themselves off when they have played.
-// For the two text types it hands the text to the clone's AnimatedTextEffectController.
+// type runs out, and never shrinks (a ClonePool). Effects go back by switching themselves off when they have
+// played. For the two text types it hands the text to the clone's AnimatedTextEffectController.
 //
 // A singleton with its own creation step (the pool fills there); registration happens at the first
 // instance() lookup. Its registration on creation never runs, so nothing keeps it alive across scene
@@ -10,7 +10,6 @@
 // activate it.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "engine/object/ref.h"
 #include "game/core/effect_type.h"
 #include "game/core/mono_singleton.h"
+#include "game/utils/clone_pool.h"
 
 namespace pulpline {
 
@@ -46,10 +46,14 @@ class EffectsManager : public Cloneable<EffectsManager, MonoSingleton<EffectsMan
     const std::vector<EffectModel>& spawned(EffectType type) const;
 
   private:
-    void InitEffects();
-    EffectModel CloneTemplate(const EffectModel& model);
+    // Finds a new clone's controller.
+    struct FindController {
+        void operator()(EffectModel& record, GameObject& clone) const;
+    };
 
-    std::map<EffectType, std::vector<EffectModel>> spawnedEffects;
+    void InitEffects();
+
+    ClonePool<EffectModel, &EffectModel::effectType, &EffectModel::obj> spawnedEffects;
 };
 
 }  // namespace pulpline

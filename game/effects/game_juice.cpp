@@ -22,7 +22,7 @@ namespace {
 constexpr float kComboTextHeight = 1.6f;  // world units above the fruit
 }
 
-GameJuice* GameJuice::Live() { return live_.get(); }
+GameJuice* GameJuice::Live() { return live_->get(); }
 
 void GameJuice::FruitBurst(Vector3 position) {
     GameJuice* j = Live();
@@ -61,7 +61,7 @@ void GameJuice::Shake(float amplitude, float seconds) {
     length_ = left_ = seconds;
 }
 
-void GameJuice::OnEnable() { live_ = this; }
+void GameJuice::OnEnable() { *live_ = this; }
 
 void GameJuice::Start() {
     // The level is in place before the first frame: its player is there to be found once.
@@ -74,7 +74,7 @@ void GameJuice::OnDisable() {
     left_ = 0.0f;
     offset_ = Vector3::zero();
     EndPulse();
-    if (live_.get() == this) live_ = {};
+    if (live_->get() == this) *live_ = {};
 }
 
 void GameJuice::LateUpdate() {

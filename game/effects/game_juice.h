@@ -14,6 +14,7 @@
 #include "engine/math/vector3.h"
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
+#include "engine/scene/runtime_local.h"
 
 namespace pulpline {
 
@@ -64,7 +65,7 @@ class GameJuice : public Cloneable<GameJuice> {
     Ref<GameManager> game_;
     std::weak_ptr<Material> pulsed_;  // the rope material glowing now
 
-    static inline Ref<GameJuice> live_;
+    static inline RuntimeLocal<Ref<GameJuice>> live_;  // one per runtime
 };
 
 }  // namespace pulpline

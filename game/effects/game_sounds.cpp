@@ -31,7 +31,7 @@ float PitchForSize(float size) {
 
 }  // namespace
 
-GameSounds* GameSounds::Live() { return live_.get(); }
+GameSounds* GameSounds::Live() { return live_->get(); }
 
 SoundId GameSounds::MusicForTheme(int themeID) { return MusicLoop(themeID); }
 
@@ -161,7 +161,7 @@ void GameSounds::OnEnable() {
     }
     music_ = Loop{};
     musicFade_ = duck_ = duckHold_ = 0.0f;
-    live_ = this;
+    *live_ = this;
 }
 
 void GameSounds::OnDisable() {
@@ -170,7 +170,7 @@ void GameSounds::OnDisable() {
     if (Audio* a = AudioService(); a && music_.handle) a->LeaveMusic(music_.handle, music_.sound);
     music_.handle = {};
     for (Pending& p : pending_) p.used = false;
-    if (live_.get() == this) live_ = {};
+    if (live_->get() == this) *live_ = {};
 }
 
 bool GameSounds::LoopHeld(SoundId sound) const {

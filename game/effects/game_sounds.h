@@ -24,6 +24,7 @@
 #include "engine/audio/sound_id.h"
 #include "engine/object/component.h"
 #include "engine/object/ref.h"
+#include "engine/scene/runtime_local.h"
 #include "game/core/obstacle_type.h"
 
 namespace pulpline {
@@ -113,7 +114,7 @@ class GameSounds : public Cloneable<GameSounds> {
     Loop music_;
     float musicFade_ = 0.0f, duck_ = 0.0f, duckHold_ = 0.0f;
 
-    static inline Ref<GameSounds> live_;
+    static inline RuntimeLocal<Ref<GameSounds>> live_;  // one per runtime
 };
 
 }  // namespace pulpline

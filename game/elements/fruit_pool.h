@@ -1,15 +1,16 @@
 // FruitPool: the fruit clones of a level by FruitType, made deactivated when the pool is created. Each
 // clone gets a pool-wide id in creation order; every hand-out is remembered, so that the rope contacts'
 // collided-fruit map, which knows fruits only by their collider holder's instance id, can be turned back
-// into Fruit components. An exhausted type grows by one clone per request; the pool never shrinks.
+// into Fruit components. An exhausted type grows by one clone per request; the pool never shrinks
+// (a ClonePool).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/object/component.h"
 #include "game/elements/element_records.h"
+#include "game/utils/clone_pool.h"
 
 namespace pulpline {
 
@@ -33,16 +34,19 @@ class FruitPool : public Cloneable<FruitPool> {
     Fruit* GetActivatedFruitWithColliderID(int32_t _fruitObjID) const;
 
     // Read-only views for tests and tools.
-    const std::vector<FruitElement>* spawned(FruitType type) const;
+    const std::vector<FruitElement>* spawned(FruitType type) const { return spawnedFruits.spawned(type); }
     const std::vector<FruitElement>& activated() const { return activatedFruits; }
-    bool initialised() const { return didInit; }
+    bool initialised() const { return spawnedFruits.filled(); }
 
   private:
-    FruitElement MakeClone(const FruitElement& fruitTemplate);
+    // Numbers a new clone and tells it its record.
+    struct NameClone {
+        int32_t* nextId;
+        void operator()(FruitElement& record, Fruit& clone) const;
+    };
 
-    std::map<FruitType, std::vector<FruitElement>> spawnedFruits;
+    ClonePool<FruitElement, &FruitElement::fruitType, &FruitElement::fruit> spawnedFruits;
     std::vector<FruitElement> activatedFruits;
-    bool didInit = false;
     int32_t _fruitID = 0;
 };
 

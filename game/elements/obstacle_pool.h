@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/object/component.h"
 #include "game/elements/element_records.h"
+#include "game/utils/clone_pool.h"
 
 namespace pulpline {
 
@@ -25,13 +25,12 @@ class ObstaclePool : public Cloneable<ObstaclePool> {
     // Null when the pool has no template of that type.
     Obstacle* RequestObstacle(ObstacleType type, Transform* parentTransform);
 
-    const std::vector<ObstacleElement>* spawned(ObstacleType type) const;
+    const std::vector<ObstacleElement>* spawned(ObstacleType type) const {
+        return spawnedObstacles.spawned(type);
+    }
 
   private:
-    ObstacleElement MakeClone(const ObstacleElement& obstacleTemplate);
-
-    std::map<ObstacleType, std::vector<ObstacleElement>> spawnedObstacles;
-    bool didInit = false;
+    ClonePool<ObstacleElement, &ObstacleElement::obstacleType, &ObstacleElement::obstacle> spawnedObstacles;
 };
 
 }  // namespace pulpline

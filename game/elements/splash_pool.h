@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "game/core/mono_singleton.h"
 #include "game/elements/element_records.h"
+#include "game/utils/clone_pool.h"
 
 namespace pulpline {
 
@@ -27,13 +27,10 @@ class SplashPool : public Cloneable<SplashPool, MonoSingleton<SplashPool>> {
     // Null when the pool has no template of that type.
     Splash* RequestSplash(SplashType type, Transform* parentTransform);
 
-    const std::vector<SplashModel>* spawned(SplashType type) const;
+    const std::vector<SplashModel>* spawned(SplashType type) const { return spawnedSplashes.spawned(type); }
 
   private:
-    SplashModel MakeClone(const SplashModel& splashTemplate);
-
-    std::map<SplashType, std::vector<SplashModel>> spawnedSplashes;
-    bool didInit = false;
+    ClonePool<SplashModel, &SplashModel::splashType, &SplashModel::splash> spawnedSplashes;
 };
 
 }  // namespace pulpline

@@ -99,7 +99,8 @@ void MenuManager::RefreshGamePlayUI() {
     const LevelsManager* levels = FindObjectOfType<LevelsManager>();
     const int level =
         levels ? levels->currentLevel : Runtime::Current()->prefs().GetInt(TextResources::KEY_GAME_LEVEL, 1);
-    if (TextLabel* label = levelTMP.get()) label->text = "Level " + std::to_string(level);
+    if (TextLabel* label = levelTMP.get())
+        label->text = levels ? levels->LevelLabel() : "Level " + std::to_string(level);
 }
 
 void MenuManager::DisableTutorial() {

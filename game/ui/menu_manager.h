@@ -52,6 +52,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<TextLabel> levelTMP;         // "Level {0}"
     Ref<GameObject> pauseButton;     // on the gameplay panel, shown while the level can pause
     Ref<GameObject> pausePanel;      // shown while paused
+    Ref<TextLabel> seedTMP;          // on the pause panel: an endless level's seed
     Ref<GameObject> settingsPanel;   // over the pause or the menu panel
     Ref<TextLabel> soundText;        // "Sound: On" / "Sound: Off"
     Ref<TextLabel> hapticsText;      // "Haptics: On" / "Haptics: Off"

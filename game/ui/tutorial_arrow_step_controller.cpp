@@ -8,16 +8,6 @@
 
 namespace pulpline {
 
-std::string_view ToString(TutorialStepArrowType type) {
-    switch (type) {
-        case TutorialStepArrowType::Straight:
-            return "Straight";
-        case TutorialStepArrowType::Rotate:
-            return "Rotate";
-    }
-    return "";
-}
-
 void TutorialStepArrowModel::InitArrow() {
     const GameObject* arrow = obj.get();
     auto* renderer = arrow ? arrow->GetComponent<MeshRenderer>() : nullptr;

@@ -6,6 +6,7 @@
 // A scene-bound singleton registered on creation.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,14 +16,17 @@
 #include "engine/object/ref.h"
 #include "engine/render/material.h"
 #include "engine/tasks/task.h"
+#include "game/core/enum_names.h"
 #include "game/core/mono_singleton.h"
 
 namespace pulpline {
 
 // Names the arrow in a warning only.
 enum class TutorialStepArrowType { Straight = 0, Rotate = 1 };
-
-std::string_view ToString(TutorialStepArrowType type);
+template <>
+struct EnumNames<TutorialStepArrowType> {
+    static constexpr std::array<std::string_view, 2> names = {"Straight", "Rotate"};
+};
 
 struct TutorialStepArrowModel {
     TutorialStepArrowType tutorialStepArrowType = TutorialStepArrowType::Straight;

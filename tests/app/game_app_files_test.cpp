@@ -196,7 +196,9 @@ TEST_F(GameAppFilesTest, ARefusedRunLeavesTheDataFolderAsItWas) {
             if (extra[0] == "--record") {
                 EXPECT_NE(err.find("cannot write the recording"), std::string::npos) << err;
                 EXPECT_TRUE(fs::is_empty(dir / "a folder"));
-                EXPECT_FALSE(fs::exists(extra[1] + ".part")) << "a stray file was left";
+                for (auto& e : fs::recursive_directory_iterator(dir))
+                    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                        << "a stray file was left: " << e.path();
             }
         }
     }

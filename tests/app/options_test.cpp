@@ -80,9 +80,9 @@ TEST(OptionsTest, EveryRefusedFlagSaysWhyInItsOwnWords) {
         {{"--record", "w"}, "--record needs --headless"},
         {{"--replay", "r"}, "--replay needs --headless"},
         {{"--check-levels", "--report"},
-         "--check-levels runs on its own (with --levels, --seed or --verbose only)"},
+         "--check-levels runs on its own (with --levels, --endless, --seed or --verbose only)"},
         {{"--check-levels", "--frames", "3"},
-         "--check-levels runs on its own (with --levels, --seed or --verbose only)"},
+         "--check-levels runs on its own (with --levels, --endless, --seed or --verbose only)"},
         {{"--audio-out", "a.wav"}, "--audio-out needs --headless"},
         {{"--seconds", "1", "--frames", "2"}, "give either --seconds or --frames, not both"},
         {{"--headless", "--record", "w", "--seconds", "86401"},
@@ -143,8 +143,9 @@ TEST(OptionsTest, TheUsageTextListsBothFormsWrappedToTheTerminal) {
         "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
         "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--quality STEP]\n"
         "                [--input FILE] [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
-        "                [--record FILE | --replay FILE] [--verbose] [--help] [--edit FILE.json]\n"
-        "       pulpline --check-levels [DIR] [--seed N] [--verbose]");
+        "                [--record FILE | --replay FILE] [--endless N] [--verbose] [--help]\n"
+        "                [--edit FILE.json]\n"
+        "       pulpline --check-levels [DIR] [--seed N] [--endless N] [--verbose]");
 }
 
 // Sets an environment variable for the test's length (unset when `value` is null).

@@ -226,6 +226,39 @@ TEST_F(PrefsTest, APrefsFileThatIsALinkStaysALinkAndItsTargetIsSaved) {
         }
 }
 
+TEST_F(PrefsTest, ALinkedFilesLockAndTemporariesSitBesideItsTarget) {
+    // Every path to one file must share its lock, and a killed writer's temporary lies beside the
+    // target, where the rename needs it.
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "real.json";
+    std::ofstream(target) << R"({"a": 1})";
+    for (const char* name : {"real.json.tmp-k1ll3d", "real.json.tmp"})
+        std::ofstream(dir / "elsewhere" / name) << "{\"a\": ";
+    fs::create_symlink(fs::path("elsewhere") / "real.json", file);
+    const int fd = ::open((dir / "elsewhere" / "real.json.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::thread other([&] {
+        // A copy of the game that opened the target by its own name saves meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream(target, std::ios::trunc) << R"({"a": 1, "b": 2})";
+        ::close(fd);
+    });
+    Prefs p(file);
+    other.join();
+    p.SetInt("c", 3);
+    EXPECT_TRUE(p.lastSaveOk());
+    auto names = [](const fs::path& folder) {
+        std::vector<std::string> all;
+        for (const auto& e : fs::directory_iterator(folder)) all.push_back(e.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"elsewhere", "prefs.json"})) << "no lock beside the link";
+    EXPECT_EQ(names(dir / "elsewhere"), (std::vector<std::string>{"real.json", "real.json.lock"}));
+    EXPECT_EQ(Prefs(target).values(), (std::map<std::string, int>{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
 TEST_F(PrefsTest, FilesOverOneMebibyteAreRefusedUnread) {
     // A valid object, padded with whitespace: exactly the limit is read, one byte more is not.
     const std::string object = "{\"a\": 1}";

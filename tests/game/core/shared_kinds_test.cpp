@@ -31,39 +31,40 @@ void ExpectNumbering(const std::vector<std::string>& names) {
 }
 
 TEST(SharedKinds, EveryStoredNumberMapsBackToItsName) {
-    ExpectNumbering<FruitType, TryParseFruitType>({"Banana", "Orange", "Cocos", "Watermalon", "GreenApple",
-                                                   "RedApple", "Grape", "Kiwi", "PineApple", "Lemon",
-                                                   "Paprika", "SpicyPaprika", "Salad", "Peach", "Pear",
-                                                   "Strawberry", "Blackberry", "Pomegranate", "Gift"});
-    ExpectNumbering<ObstacleType, TryParseObstacleType>({"Normal", "Bomb", "Cutter", "Flamethrower",
-                                                         "Snowman", "Scissors", "PalmTree", "CrabHand",
-                                                         "TrashCan", "SpikeRotator"});
-    ExpectNumbering<SplashType, TryParseSplashType>({"FruitSplash", "FootPrintSplash"});
-    ExpectNumbering<EffectType, TryParseEffectType>({"Confetti",
-                                                     "MergeEffect",
-                                                     "UpdatedItem",
-                                                     "SpendMoneyOnItem",
-                                                     "Hit",
-                                                     "Coin",
-                                                     "HitCoin",
-                                                     "EquipedItem",
-                                                     "CoinsEarnedText",
-                                                     "GridUnlocked",
-                                                     "ExperienceEarnedText",
-                                                     "EngineSmoke",
-                                                     "EngineFire",
-                                                     "CollectRareItem",
-                                                     "MachineUpgraded",
-                                                     "CameraShake",
-                                                     "Correct",
-                                                     "Smiley",
-                                                     "FallingLeaves",
-                                                     "BalloonInflate",
-                                                     "Firework",
-                                                     "FruitSplash",
-                                                     "TNTExplosion"});
-    ExpectNumbering<GameState, TryParseGameState>({"NotStarted", "Started", "GameOver", "GameFinished"});
-    ExpectNumbering<PanelType, TryParsePanelType>({"Menu", "GamePlay", "GameOver", "GameFinished"});
+    ExpectNumbering<FruitType, TryParseEnum<FruitType>>(
+        {"Banana", "Orange", "Cocos", "Watermalon", "GreenApple", "RedApple", "Grape", "Kiwi", "PineApple",
+         "Lemon", "Paprika", "SpicyPaprika", "Salad", "Peach", "Pear", "Strawberry", "Blackberry",
+         "Pomegranate", "Gift"});
+    ExpectNumbering<ObstacleType, TryParseEnum<ObstacleType>>({"Normal", "Bomb", "Cutter", "Flamethrower",
+                                                               "Snowman", "Scissors", "PalmTree", "CrabHand",
+                                                               "TrashCan", "SpikeRotator"});
+    ExpectNumbering<SplashType, TryParseEnum<SplashType>>({"FruitSplash", "FootPrintSplash"});
+    ExpectNumbering<EffectType, TryParseEnum<EffectType>>({"Confetti",
+                                                           "MergeEffect",
+                                                           "UpdatedItem",
+                                                           "SpendMoneyOnItem",
+                                                           "Hit",
+                                                           "Coin",
+                                                           "HitCoin",
+                                                           "EquipedItem",
+                                                           "CoinsEarnedText",
+                                                           "GridUnlocked",
+                                                           "ExperienceEarnedText",
+                                                           "EngineSmoke",
+                                                           "EngineFire",
+                                                           "CollectRareItem",
+                                                           "MachineUpgraded",
+                                                           "CameraShake",
+                                                           "Correct",
+                                                           "Smiley",
+                                                           "FallingLeaves",
+                                                           "BalloonInflate",
+                                                           "Firework",
+                                                           "FruitSplash",
+                                                           "TNTExplosion"});
+    ExpectNumbering<GameState, TryParseEnum<GameState>>(
+        {"NotStarted", "Started", "GameOver", "GameFinished"});
+    ExpectNumbering<PanelType, TryParseEnum<PanelType>>({"Menu", "GamePlay", "GameOver", "GameFinished"});
 
     static_assert(static_cast<int>(FruitType::Gift) == 18);
     static_assert(static_cast<int>(EffectType::TNTExplosion) == 22);
@@ -72,12 +73,12 @@ TEST(SharedKinds, EveryStoredNumberMapsBackToItsName) {
 
 TEST(SharedKinds, NamesParseOnlyWithTheirExactSpelling) {
     FruitType f{};
-    EXPECT_TRUE(TryParseFruitType("Watermalon", f));
+    EXPECT_TRUE(TryParseEnum("Watermalon", f));
     EXPECT_EQ(f, FruitType::Watermalon);
-    EXPECT_FALSE(TryParseFruitType("Watermelon", f));
-    EXPECT_FALSE(TryParseFruitType("watermalon", f));
+    EXPECT_FALSE(TryParseEnum("Watermelon", f));
+    EXPECT_FALSE(TryParseEnum("watermalon", f));
     EffectType e{};
-    EXPECT_TRUE(TryParseEffectType("EquipedItem", e));
+    EXPECT_TRUE(TryParseEnum("EquipedItem", e));
     EXPECT_EQ(e, EffectType::EquipedItem);
     EXPECT_EQ(ToString(static_cast<GameState>(9)), "?");
 }

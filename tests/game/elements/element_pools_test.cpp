@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/log/assert.h"
 #include "engine/object/game_object.h"
 #include "engine/object/transform.h"
 #include "engine/render/mesh.h"
@@ -144,6 +145,18 @@ TEST_F(FruitPoolTest, LookupFindsHandedOutFruitsEvenAfterTheyBurst) {
     EXPECT_EQ(pool->GetActivatedFruitWithColliderID(HolderId(a)), a);
 }
 
+TEST_F(FruitPoolTest, ACopiedPoolFillsWithClonesOfItsOwn) {
+    // Two pools handing out the same clones would put one fruit in two places.
+    FruitPool* pool = MakePool(1);
+    FruitPool* copy = Instantiate(*pool);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->initialised());
+    ASSERT_EQ(copy->spawned(FruitType::Banana)->size(), 1u);
+    const Fruit* mine = (*copy->spawned(FruitType::Banana))[0].fruit.get();
+    EXPECT_NE(mine, (*pool->spawned(FruitType::Banana))[0].fruit.get());
+    EXPECT_EQ(mine->transform()->parent(), copy->transform());
+}
+
 // Obstacle and splash pools share the filling and growth rules; they differ in the hand-out pose.
 TEST_F(RuntimeTest, ObstaclesTurnOnHandOutSplashesKeepTheirRotation) {
     auto bomb = GameObject::CreateTemplate("Bomb");
@@ -180,6 +193,31 @@ TEST_F(RuntimeTest, ObstaclesTurnOnHandOutSplashesKeepTheirRotation) {
     EXPECT_TRUE(splash->gameObject()->activeSelf());
     EXPECT_TRUE(Approximately(splash->transform()->rotation(), Quaternion::Euler(0, 30, 0)));
     EXPECT_EQ(splashes->RequestSplash(SplashType::FruitSplash, parent), nullptr);
+}
+
+// Pool misuse is a programmer error: heard by the assert handler, and the pool stays as it was.
+TEST_F(RuntimeTest, APoolAskedBeforeItFilledOrGivenAKindTwiceIsHeard) {
+#if !PULPLINE_ASSERTS
+    GTEST_SKIP() << "asserts are off in this build";
+#endif
+    static std::vector<std::string> heard;
+    heard.clear();
+    const AssertHandler previous =
+        SetAssertHandler([](const AssertFailure& f) { heard.push_back(f.message); });
+    auto bomb = GameObject::CreateTemplate("Bomb");
+    bomb->AddComponent<Obstacle>();
+    GameObject* o = GameObject::Create("ObstaclePool");
+    o->SetActive(false);
+    auto* pool = o->AddComponent<ObstaclePool>();
+    pool->obstaclesPerType = 1;
+    pool->obstacleElements = {{ObstacleType::Bomb, bomb->GetComponent<Obstacle>()},
+                              {ObstacleType::Bomb, bomb->GetComponent<Obstacle>()}};
+    EXPECT_EQ(pool->RequestObstacle(ObstacleType::Bomb, nullptr), nullptr);
+    o->SetActive(true);
+    SetAssertHandler(previous);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a pool was asked for a clone before it was filled",
+                                               "a pool's templates name each kind once"}));
+    EXPECT_EQ(pool->spawned(ObstacleType::Bomb)->size(), 1u);
 }
 
 TEST_F(RuntimeTest, ManagerDefaultsParentsToThePoolsAndRecordsCollectedFruitsOnce) {
