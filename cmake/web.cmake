@@ -49,7 +49,7 @@ add_executable(pulpline ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp)
 target_link_libraries(pulpline PRIVATE pulpline_app)
 add_dependencies(pulpline pulpline_web_page)
 set(PULPLINE_WEB_LINK
-    -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMALLOC=emmalloc
     -lopenal -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js"
     -sEXPORTED_RUNTIME_METHODS=ccall,callMain "SHELL:--preload-file ${PULPLINE_WEB_PACKAGE}/fonts@/fonts")
 set(PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ATLAS} ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js)
