@@ -245,8 +245,13 @@ async function editor(browser, url, problems) {
   await load(page);
   const shown = await inPage(page, () => getComputedStyle(document.getElementById('edit')).display);
   check(shown === 'block', `?edit shows the Edit button (display ${shown})`);
+  // The parts before may have saved progress in the shared profile: the level played is the report's.
+  const playing = await inPage(page, () => {
+    const levels = window.pulpline.report().levels || [];
+    return levels.length ? levels[levels.length - 1].id : 0;
+  });
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#edit')]);
-  check(page.url().endsWith('?edit=0'), `the Edit button opens the editor on level 1 (${page.url()})`);
+  check(page.url().endsWith(`?edit=${playing}`), `the Edit button opens the editor on the level played, id ${playing} (${page.url()})`);
   const ready = () => waitFor(page, (p) => inPage(p, () => window.pulpline ? window.pulpline.state : 'loading'),
                               (x) => x === 'ready', 'the editor page to start', 60000);
   await ready();
