@@ -39,6 +39,7 @@
 #include "game/editor/level_editor.h"
 
 #ifdef PULPLINE_HAS_WINDOW
+#include "app/window_report.h"
 #include "backend/gl/window_runner.h"
 #endif
 #ifdef PULPLINE_HAS_OPENAL
@@ -356,6 +357,7 @@ int PlayInWindow([[maybe_unused]] Runtime& rt, [[maybe_unused]] const Options& o
     w.frames = o.frames;
     w.seconds = o.seconds;
     w.screenshot = o.screenshot;
+    w.qualityStep = o.qualityStep;
     if (!o.inputScript.empty()) w.script = &input.files.script;
     if (o.autoplay) w.script = &input.autopilot;
     return gl::RunWindow(rt, w);
@@ -384,7 +386,13 @@ int FinishRun(Runtime& rt, const Options& o, Audio& audio, RecordingAudioBackend
             code = code ? code : 1;
         }
     }
-    if (o.report) out << BuildReport(rt).dump() << std::endl;
+    if (o.report) {
+        nlohmann::json report = BuildReport(rt);
+#ifdef PULPLINE_HAS_WINDOW
+        if (!o.headless) report["window"] = WindowReport(gl::CurrentWindowStats());
+#endif
+        out << report.dump() << std::endl;
+    }
     return code;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "backend/gl/quality_ladder.h"
 #include "backend/headless/input_record.h"
 #include "engine/log/escaped.h"
 
@@ -145,6 +146,18 @@ bool Size(std::string_view flag, const std::string& v, int& w, int& h, std::stri
     return true;
 }
 
+// A step of the quality ladder by name, or "auto" (the ladder picks).
+bool Quality(Options& o, std::string_view, const std::string& v, std::string& error) {
+    if (v == "auto") {
+        o.qualityStep.reset();
+        return true;
+    }
+    o.qualityStep = gl::QualityStepNamed(v);
+    if (!o.qualityStep)
+        error = "--quality takes high, medium, low, lowest or auto, not \"" + Escaped(v) + "\"";
+    return o.qualityStep.has_value();
+}
+
 using F = FlagValue;
 using S = FlagShown;
 
@@ -173,6 +186,7 @@ constexpr FlagRow kFlags[] = {
      [](Options& o, std::string_view f, const std::string& v, std::string& e) {
          return NonEmpty(f, v, "a file name", o.screenshot, e);
      }},
+    {"--quality", "", F::Required, "STEP", S::Optional, S::No, false, Quality},
     // An empty name is refused when the run opens it.
     {"--input", "", F::Required, "FILE", S::Optional, S::No, false, Take<&Options::inputScript>},
     {"--levels", "", F::Required, "DIR", S::Optional, S::No, false,

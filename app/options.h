@@ -20,6 +20,7 @@ struct Options {
     bool screenGiven = false;
     int windowWidth = 540, windowHeight = 960;  // window size in points
     std::string screenshot;                     // window: write the last frame here as PNG
+    std::optional<int> qualityStep;             // window: held at this quality step; none: the ladder picks
     std::string inputScript;                    // headless: scripted input file
     std::string levelsDir;                      // the level set to play; empty: the shipped assets/levels
     std::string audioOut;                       // headless: write the run's mixed sound here (WAV)

@@ -49,7 +49,7 @@ add_executable(pulpline ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp)
 target_link_libraries(pulpline PRIVATE pulpline_app)
 add_dependencies(pulpline pulpline_web_page)
 set(PULPLINE_WEB_LINK
-    -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMALLOC=emmalloc
     -lopenal -lidbfs.js "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js"
     -sEXPORTED_RUNTIME_METHODS=ccall,callMain "SHELL:--preload-file ${PULPLINE_WEB_PACKAGE}/fonts@/fonts")
 set(PULPLINE_WEB_LINK_DEPENDS ${PULPLINE_ATLAS} ${CMAKE_SOURCE_DIR}/backend/web/storage_pre.js)
@@ -87,6 +87,22 @@ add_custom_command(
   COMMENT "The page's manifest, service worker and icons"
   VERBATIM)
 add_custom_target(pulpline_web_shell ALL DEPENDS ${PULPLINE_WEB_SHELL})
+
+# The compressed bodies the server sends, made once here (brotli by Node, gzip by zopfli) rather than
+# by the server: web/sizes.mjs reports them as what goes over the wire.
+set(PULPLINE_WEB_COMPRESSED index.html pulpline.js pulpline.wasm pulpline.data sw.js manifest.webmanifest)
+set(PULPLINE_WEB_BODIES)
+foreach(name ${PULPLINE_WEB_COMPRESSED})
+  list(APPEND PULPLINE_WEB_BODIES ${CMAKE_BINARY_DIR}/${name}.br ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_command(
+  OUTPUT ${PULPLINE_WEB_BODIES}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_SOURCE_DIR}/web/precompress.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS ${CMAKE_BINARY_DIR}/index.html ${PULPLINE_WEB_SHELL} pulpline ${CMAKE_SOURCE_DIR}/web/precompress.mjs
+          ${CMAKE_SOURCE_DIR}/web/serve.mjs
+  COMMENT "Compressing the page's files (brotli, zopfli)"
+  VERBATIM)
+add_custom_target(pulpline_web_compressed ALL DEPENDS ${PULPLINE_WEB_BODIES})
 
 # The browser test (web/browser_test.mjs): Node + puppeteer-core driving Debian's Chromium headless.
 # scripts/setup --web installs both.

@@ -8,7 +8,8 @@
 // touch presses nothing; a hidden page pauses and suspends its sound; lost graphics pause the game
 // and come back drawing; turning the phone with a finger down never turns the steering round; two
 // tabs keep each other's progress; the pause and settings panels keep their buttons apart on every
-// page shape from 9:21 to 4:3. It measures what the page loads, the time to its first drawn
+// page shape from 9:21 to 4:3; the quality ladder steps down under slow frames and back up under quick
+// ones, and the settings' High Quality holds it at the top. It measures what the page loads, the time to its first drawn
 // frame, the frame time of the running scene and how much of the audio context's time the stream
 // filled, and writes them to figures.json.
 //   node web/browser_test.mjs [--root build/web] [--out DIR] [--chromium /usr/bin/chromium] [--only PARTS]
@@ -36,8 +37,8 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = resolve(option('--root', join(here, '..', 'build', 'web')));
 const out = resolve(option('--out', join(root, 'test-output')));
 const chromium = option('--chromium', '/usr/bin/chromium');
-// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs, panels), for work on one
-// of them.
+// Runs only the named parts (comma-separated: phone, loading, offline, controls, tabs, panels, quality), for work
+// on one of them.
 const only = option('--only', '').split(',').filter(Boolean);
 const part = (name) => only.length === 0 || only.includes(name);
 
@@ -226,6 +227,7 @@ async function run(browser, url, sent) {
   if (part('controls')) await controls(browser, url, problems, figures);
   if (part('tabs')) await twoTabs(browser, url, problems);
   if (part('panels')) await panels(browser, url, problems);
+  if (part('quality')) await quality(browser, url, problems);
   if (part('editor')) await editor(browser, url, problems);
   check(problems.length === 0, 'no console errors, failed requests or uncaught exceptions');
   for (const p of problems) console.log(`  ${p}`);
@@ -281,7 +283,8 @@ async function editor(browser, url, problems) {
 // The phone-sized page: loading, drawing, touch, mouse, rotation, storage, a won level with sound.
 async function phone(browser, url, sent, problems, figures) {
   const page = await browser.newPage();
-  page.pulplineUrl = url;
+  // Held at the top step: these checks are of the full picture at the phone's own pixels.
+  page.pulplineUrl = `${url}?quality=high`;
   watch(page, 'game', problems);
   await page.setViewport(PHONE);
 
@@ -436,7 +439,7 @@ async function phone(browser, url, sent, problems, figures) {
   // The page opened in a new tab of the running browser: the time to its first frame without the
   // browser's own start-up, and the progress is there too.
   const tab = await browser.newPage();
-  tab.pulplineUrl = url;
+  tab.pulplineUrl = `${url}?quality=high`;
   watch(tab, 'new tab', problems);
   await tab.setViewport(PHONE);
   const fresh = await load(tab);
@@ -878,6 +881,96 @@ async function panels(browser, url, problems) {
     await page.keyboard.press('Escape');
     await waitForReport(page, (x) => !x.paused, 'Escape to resume', 10000);
   }
+  await page.close();
+}
+
+// The quality ladder, judging made-up frame times (a slow GPU, then a quick one) on a small phone page
+// at device scale 3: it steps down one step at a time, the canvas following each step's pixels once no
+// finger is down (meanwhile the scene is drawn at the step's pixels inside it, and the finger keeps
+// the joystick), it steps back up after a while of quick frames, and the settings' High Quality holds
+// it at the top, stored, and still after a reload.
+async function quality(browser, url, problems) {
+  const view = { ...PHONE, width: 270, height: 480 };
+  const page = await browser.newPage();
+  page.pulplineUrl = `${url}?quality=high`;
+  watch(page, 'quality', problems);
+  await page.setViewport(view);
+  await load(page);
+  await waitForReport(page, (r) => r.gameState === 'Started', 'level 1 to start');
+  const simulate = (ms) => inPage(page, (x) => window.pulpline.simulateFrameMs(x), ms);
+  const release = () => inPage(page, () => window.pulpline.setQuality('auto'));
+  const stepOf = (r) => r.browser.quality.step;
+  const full = [view.width * 3, view.height * 3];
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1];
+
+  await simulate(1000 / 60);
+  await release();
+  let r = await frames(page, 40);
+  check(stepOf(r) === 'high' && !r.browser.quality.pinned && same(r.browser.canvas, full),
+        `frames at the display's rate keep the top step (${stepOf(r)}, canvas ${r.browser.canvas.join(' x ')})`);
+
+  // Slow frames with a finger on the joystick: one step down, drawn at its pixels inside the canvas,
+  // which keeps its size (and the finger its joystick) until the finger lifts.
+  const finger = await page.touchscreen.touchStart(135, 380);
+  await finger.move(165, 380);
+  await frames(page, 2);
+  await simulate(40);
+  r = await waitForReport(page, (x) => stepOf(x) !== 'high', 'a step down');
+  r = await frames(page, 3);
+  check(stepOf(r) === 'medium' && same(r.browser.canvas, full) && same(r.browser.quality.scene, [540, 960]) && r.joystick.pressed,
+        `slow frames step down to medium; with the finger down the canvas stays ${r.browser.canvas.join(' x ')}, ` +
+        `the scene is drawn at ${r.browser.quality.scene.join(' x ')}, the joystick held (${r.joystick.pressed})`);
+  await finger.end();
+  r = await waitForReport(page, (x) => x.browser.canvas[0] < full[0], 'the canvas to follow the step');
+  check(r.browser.canvas[0] === r.browser.quality.scene[0] && r.browser.canvas[1] === r.browser.quality.scene[1] &&
+        r.browser.canvas[0] >= 405 && r.browser.canvas[0] <= 540,
+        `the finger lifted, the canvas follows the step's pixels (${r.browser.canvas.join(' x ')})`);
+
+  // On to the bottom, one step at a time.
+  const seen = ['high'];
+  r = await waitForReport(page, (x) => {
+    if (stepOf(x) !== seen[seen.length - 1]) seen.push(stepOf(x));
+    return stepOf(x) === 'lowest' && x.browser.canvas[0] === view.width;
+  }, 'the lowest step');
+  check(seen.join(',') === 'high,medium,low,lowest' && same(r.browser.canvas, [view.width, view.height]),
+        `still slow, it steps down one step at a time (${seen.join(' > ')}) to one pixel per CSS pixel (${r.browser.canvas.join(' x ')})`);
+
+  // Quick frames again: after a while at the display's rate it tries one step up (the climb on from
+  // there is the unit test's).
+  const down = r.browser.quality.changes;
+  await simulate(1000 / 60);
+  r = await waitForReport(page, (x) => stepOf(x) !== 'lowest', 'a step up');
+  r = await frames(page, 3);
+  check(stepOf(r) === 'low' && r.browser.quality.changes === down + 1 && same(r.browser.canvas, [405, 720]),
+        `quick frames step back up one step, the canvas with it (${stepOf(r)}, ${r.browser.canvas.join(' x ')})`);
+
+  // The settings' High Quality holds the top step whatever the frames say. Reached under slow
+  // frames: a step changing under a tap must not move where it lands.
+  await simulate(40);
+  await page.keyboard.press('Escape');
+  r = await waitForReport(page, (x) => x.paused && x.interface.buttons.some((b) => b.name === 'SettingsButton'), 'the pause panel', 10000);
+  const tap = async (name) => {
+    const now = await report(page);
+    const b = now.interface.buttons.find((x) => x.name === name);
+    if (!check(b, `the ${name} is shown`)) return;
+    const ratio = now.browser.canvas[0] / view.width;
+    await page.touchscreen.tap((b.rect[0] + b.rect[2] / 2) / ratio, (now.browser.screen[1] - (b.rect[1] + b.rect[3] / 2)) / ratio);
+  };
+  await tap('SettingsButton');
+  await waitForReport(page, (x) => x.interface.buttons.some((b) => b.name === 'HighQualityButton'), 'the settings panel', 10000);
+  await tap('HighQualityButton');
+  r = await waitForReport(page, (x) => x.browser.quality.pinned, 'High Quality to hold', 10000).catch(() => r);
+  await frames(page, 20);
+  r = await report(page);
+  const stored = await inPage(page, () => window.pulpline.storedPrefs());
+  check(stepOf(r) === 'high' && r.browser.quality.pinned && stored && stored.key_settings_high_quality === 1,
+        `High Quality holds the top step under slow frames (${stepOf(r)}, pinned ${r.browser.quality.pinned}), stored (${JSON.stringify(stored)})`);
+  await waitFor(page, (p) => inPage(p, () => window.pulpline.storageBusy()), (busy) => !busy, 'the save to be stored', 10000);
+  page.pulplineUrl = url;
+  await load(page);
+  await simulate(40);
+  r = await frames(page, 20);
+  check(stepOf(r) === 'high' && r.browser.quality.pinned, `after a reload, High Quality still holds the top step (${stepOf(r)})`);
   await page.close();
 }
 

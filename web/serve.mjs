@@ -1,5 +1,5 @@
 // Serves the browser build (build/web) on 127.0.0.1, brotli- or gzip-compressed as a web server would
-// send it, with validators (ETag, Last-Modified): the page is revalidated on every visit (no-cache),
+// send it (the bodies web/precompress.mjs made at build time), with validators (ETag, Last-Modified): the page is revalidated on every visit (no-cache),
 // and a file that has not changed comes back as 304 Not Modified with no body, so a second visit
 // transfers almost nothing. Only the page's own files are served. Node's standard library only.
 //   node web/serve.mjs [--root DIR] [--port N]   (default 8080, or any free port when it is taken;
@@ -15,6 +15,8 @@ import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 // offline copy); nothing else in the build folder is served.
 export const PAGE_FILES = ['index.html', 'pulpline.js', 'pulpline.wasm', 'pulpline.data'];
 export const SERVED_FILES = [...PAGE_FILES, 'sw.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+// Sent compressed; a PNG is compressed already.
+export const COMPRESSED_FILES = SERVED_FILES.filter((name) => !name.endsWith('.png'));
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -25,7 +27,19 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// A file's bodies as sent: brotli at its best, gzip at its best.
+// A file's bodies as sent: those made at build time (FILE.br, FILE.gz) when they are at least as new
+// as the file, else brotli and gzip at their best made now (a build from before precompress.mjs).
+export async function compressedBodies(file, raw, info) {
+  try {
+    const [br, gz] = await Promise.all([stat(`${file}.br`), stat(`${file}.gz`)]);
+    if (br.mtimeMs >= info.mtimeMs && gz.mtimeMs >= info.mtimeMs)
+      return { br: await readFile(`${file}.br`), gzip: await readFile(`${file}.gz`), atBuild: true };
+  } catch {
+    // not made at build time
+  }
+  return { ...compress(raw), atBuild: false };
+}
+
 export function compress(raw) {
   return {
     br: brotliCompressSync(raw, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11, [zlib.BROTLI_PARAM_SIZE_HINT]: raw.length } }),
@@ -44,8 +58,9 @@ export function startServer({ root, port = 0, host = '127.0.0.1' }) {
     const hit = cache.get(name);
     if (hit && hit.mtimeMs === info.mtimeMs && hit.size === info.size) return hit;
     const raw = await readFile(file);
+    const bodies = COMPRESSED_FILES.includes(name) ? await compressedBodies(file, raw, info) : { br: null, gzip: null };
     const entry = {
-      mtimeMs: info.mtimeMs, size: info.size, raw, ...compress(raw),
+      mtimeMs: info.mtimeMs, size: info.size, raw, br: bodies.br, gzip: bodies.gzip,
       // Of the content, so a rebuild that changes nothing keeps the browser's copy.
       tag: createHash('sha256').update(raw).digest('base64url').slice(0, 22),
       modified: new Date(Math.floor(info.mtimeMs / 1000) * 1000),
@@ -64,7 +79,7 @@ export function startServer({ root, port = 0, host = '127.0.0.1' }) {
     try {
       const entry = await load(name);
       const accepts = req.headers['accept-encoding'] || '';
-      const encoding = /\bbr\b/.test(accepts) ? 'br' : /\bgzip\b/.test(accepts) ? 'gzip' : null;
+      const encoding = !entry.br ? null : /\bbr\b/.test(accepts) ? 'br' : /\bgzip\b/.test(accepts) ? 'gzip' : null;
       const body = encoding ? entry[encoding] : entry.raw;
       // One tag per encoding: the bodies differ.
       const etag = `"${entry.tag}${encoding ? '-' + encoding : ''}"`;

@@ -5,7 +5,12 @@
 //                              mean and longest of the last 120 frames, the first one, the total over
 //                              "frames" drawn), canvas size, pixel ratio; "interface": the screen
 //                              rectangles (pixels, origin bottom-left) of every shown button, card
-//                              and the level label, to check that a page's shape keeps them apart
+//                              and the level label, to check that a page's shape keeps them apart;
+//                              "browser.quality": the quality ladder's step and what it draws
+//   pulpline_set_quality(name)  holds the ladder at a step ("high", "medium", "low", "lowest") over the
+//                              player's choice, or lets it go ("" or "auto"); 0 for another name
+//   pulpline_simulate_frame_ms(ms)  the ladder judges frames as if each took `ms` (0: the real ones),
+//                              as a slower GPU would show them
 //   pulpline_set_pref(key, v)  writes a preference as the game would (a console aid; the test uses it
 //                              to check that progress survives a reload)
 //   pulpline_audio_state()     sound and haptics: the AudioContext's state and play time, whether the
@@ -25,6 +30,8 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "app/window_report.h"
+#include "backend/gl/quality_ladder.h"
 #include "backend/gl/window_runner.h"
 #include "backend/web/console_transport.h"
 #include "backend/web/web_audio_backend.h"
@@ -75,7 +82,9 @@ EMSCRIPTEN_KEEPALIVE const char* pulpline_report() {
                          {"totalMs", stats.totalMs},
                          {"canvas", {w, h}},
                          {"screen", {rt->screenWidth(), rt->screenHeight()}},
-                         {"devicePixelRatio", emscripten_get_device_pixel_ratio()}};
+                         {"devicePixelRatio", emscripten_get_device_pixel_ratio()},
+                         {"intervalMs", stats.intervalMs},
+                         {"quality", pulpline::QualityReport(stats)}};
     report["interface"] = InterfaceRects();
     text = report.dump();
     return text.c_str();
@@ -86,6 +95,23 @@ EMSCRIPTEN_KEEPALIVE int pulpline_set_pref(const char* key, int value) {
     if (!rt || !key || !*key) return 0;
     rt->prefs().SetInt(key, value);
     return rt->prefs().lastSaveOk() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int pulpline_set_quality(const char* name) {
+    pulpline::gl::WindowControls& controls = pulpline::gl::CurrentWindowControls();
+    const std::string wanted = name ? name : "";
+    if (wanted.empty() || wanted == "auto") {
+        controls.qualityStep.reset();
+        return 1;
+    }
+    const std::optional<int> step = pulpline::gl::QualityStepNamed(wanted);
+    if (!step) return 0;
+    controls.qualityStep = step;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void pulpline_simulate_frame_ms(double ms) {
+    pulpline::gl::CurrentWindowControls().simulatedIntervalMs = ms > 0.0 ? ms : 0.0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* pulpline_audio_state() {

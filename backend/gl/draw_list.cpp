@@ -240,10 +240,11 @@ void DrawListBuilder::FitShadows(DrawList& out) {
     const Quaternion q = Quaternion::LookRotation(fl.direction, up);
     // Snap the centre to whole texels in light space, so shadows do not crawl as the box moves.
     const float texel = 2.0f * radius / kShadowMapSize;
+    const float snap = 2.0f * radius / kSmallestShadowMapSize;
     const Quaternion inv = Quaternion::Inverse(q);
     Vector3 c = inv * box.center;
-    c.x = std::round(c.x / texel) * texel;
-    c.y = std::round(c.y / texel) * texel;
+    c.x = std::round(c.x / snap) * snap;
+    c.y = std::round(c.y / snap) * snap;
     const Vector3 centre = q * c;
     const float depth = radius + 2.0f;
     const Matrix4x4 view = Matrix4x4::TRS(centre - fl.direction * depth, q, Vector3::one()).inverse();

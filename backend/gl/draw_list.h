@@ -111,7 +111,7 @@ struct FrameLight {
     float shadowStrength = 0.6f;
     bool shadows = false;  // a shadow map is drawn
     Matrix4x4 shadowViewProjection;
-    float shadowTexelWorld = 0.02f;  // world size of one shadow-map texel
+    float shadowTexelWorld = 0.02f;  // world size of one texel of the full-size (2048) shadow map
     Color ambientSky, ambientGround;
     float shadowSoftness = 1.0f;
     bool fog = true;

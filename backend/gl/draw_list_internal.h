@@ -19,6 +19,9 @@ inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kDecalLift = 0.004f;       // world units above the surface a decal lies on
 inline constexpr float kMaxShadowRadius = 40.0f;  // world units the shadow map covers at most
 inline constexpr int kShadowMapSize = 2048;
+// The smallest shadow map the renderer draws (quality steps): the light's box snaps to its texels, which
+// are whole texels of the larger map too, so shadows never crawl at either size.
+inline constexpr int kSmallestShadowMapSize = 1024;
 inline constexpr int kCapRings = 3;  // rings of a tube's rounded end
 
 inline void Put4(float* dst, float a, float b, float c, float d) {

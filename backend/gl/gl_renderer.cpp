@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "backend/gl/font.h"
 #include "backend/gl/gl_headers.h"
@@ -14,7 +15,7 @@ namespace pulpline::gl {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 2048;  // the full size; the draw list's shadow texel is of this one
 constexpr uint64_t kEvictAfterFrames = 300;
 
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
@@ -43,10 +44,16 @@ int GlRenderer::Program::at(const char* name) {
 
 GlRenderer::~GlRenderer() { Shutdown(); }
 
-bool GlRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
+bool GlRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error,
+                         const char* defines) {
     auto stage = [&](GLenum type, const char* src) -> unsigned {
+        // `defines` go right after the #version line, which must come first.
+        const char* body = std::strchr(src, '\n');
+        body = body ? body + 1 : src;
+        const std::string version(src, body);
+        const char* parts[] = {version.c_str(), defines, body};
         const unsigned s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
+        glShaderSource(s, 3, parts, nullptr);
         glCompileShader(s);
         GLint ok = 0;
         glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -85,13 +92,18 @@ bool GlRenderer::Compile(Program& p, const char* vs, const char* fs, std::string
 
 bool GlRenderer::Init(const Font* font, std::string& error) {
     if (ready_) return true;
-    if (!Compile(lit_, shaders::kLitVertex, shaders::kLitFragment, error) ||
-        !Compile(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+    // Every variant now: a change of quality mid-level must not stall on a compile.
+    for (size_t i = 0; i < std::size(kShadowTapVariants); ++i) {
+        const std::string defines = "#define SHADOW_TAPS " + std::to_string(kShadowTapVariants[i]) + "\n";
+        if (!Compile(lit_[i], shaders::kLitVertex, shaders::kLitFragment, error, defines.c_str()))
+            return false;
+        glUseProgram(lit_[i].id);
+        glUniform1i(lit_[i].at("uShadowMap"), 1);
+    }
+    if (!Compile(shadow_, shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !Compile(sprite_, shaders::kSpriteVertex, shaders::kSpriteFragment, error) ||
         !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
         return false;
-    glUseProgram(lit_.id);
-    glUniform1i(lit_.at("uShadowMap"), 1);
     glUseProgram(ui_.id);
     glUniform1i(ui_.at("uAtlas"), 0);
 
@@ -181,7 +193,8 @@ bool GlRenderer::Init(const Font* font, std::string& error) {
     // Shadow map: a depth texture compared in the shader with bilinear filtering.
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+    shadowMapSize_ = quality_.shadowMapSize;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -226,44 +239,92 @@ void GlRenderer::Shutdown() {
     glDeleteBuffers(8, buffers);
     const unsigned vaos[] = {dynVao_, mergedVao_, spriteVao_, uiVao_};
     glDeleteVertexArrays(4, vaos);
-    const unsigned textures[] = {atlasTex_, shadowTex_, resolveColor_};
-    glDeleteTextures(3, textures);
+    const unsigned textures[] = {atlasTex_, shadowTex_};
+    glDeleteTextures(2, textures);
     glDeleteFramebuffers(1, &shadowFbo_);
-    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-    const unsigned rbs[] = {msaaColor_, msaaDepth_, resolveDepth_};
-    glDeleteRenderbuffers(3, rbs);
-    for (Program* p : {&lit_, &shadow_, &sprite_, &ui_})
+    DeleteTargets();
+    for (Program& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&shadow_, &sprite_, &ui_})
         if (p->id) glDeleteProgram(p->id);
     ForgetHandles();
 }
 
 void GlRenderer::ForgetHandles() {
-    lit_ = shadow_ = sprite_ = ui_ = Program{};
+    for (Program& p : lit_) p = Program{};
+    shadow_ = sprite_ = ui_ = Program{};
     instanceVbo_ = dynVao_ = dynVbo_ = dynIbo_ = spriteVao_ = spriteQuadVbo_ = spriteVbo_ = uiVao_ = uiVbo_ =
         0;
     mergedVao_ = mergedVbo_ = mergedIbo_ = 0;
     mergedVertexCapacity_ = mergedIndexCapacity_ = 0;
     uploadedMergedVersion_ = 0;
     atlasTex_ = whiteTex_ = shadowFbo_ = shadowTex_ = 0;
+    shadowMapSize_ = 0;
     msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
-    width_ = height_ = samples_ = 0;
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    width_ = height_ = samples_ = sceneWidth_ = sceneHeight_ = 0;
     instanceCapacity_ = dynVertexCapacity_ = dynIndexCapacity_ = spriteCapacity_ = uiCapacity_ = 0;
     ready_ = false;
 }
 
-void GlRenderer::EnsureTargets(int w, int h) {
-    if (w == width_ && h == height_ && resolveFbo_) return;
-    if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-    const unsigned rbs[] = {msaaColor_, msaaDepth_, resolveDepth_};
-    glDeleteRenderbuffers(3, rbs);
+void GlRenderer::SetQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    quality_.scale = std::isfinite(quality.scale) ? std::clamp(quality.scale, 0.1f, 1.0f) : 1.0f;
+    quality_.shadowTaps = quality.shadowTaps >= 10 ? 16 : quality.shadowTaps >= 2 ? 4 : 1;
+    quality_.shadowMapSize = quality.shadowMapSize >= 1536 ? 2048 : 1024;
+    for (size_t i = 0; i < std::size(kShadowTapVariants); ++i)
+        if (kShadowTapVariants[i] == quality_.shadowTaps) litNow_ = &lit_[i];
+}
+
+void GlRenderer::EnsureShadowMap(int size) {
+    if (size == shadowMapSize_) return;
+    shadowMapSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+}
+
+void GlRenderer::DeleteTargets() {
+    const unsigned fbos[] = {msaaFbo_, sceneFbo_, resolveFbo_};
+    for (unsigned f : fbos)
+        if (f) glDeleteFramebuffers(1, &f);
+    const unsigned rbs[] = {msaaColor_, msaaDepth_, sceneColor_, sceneDepth_, resolveDepth_};
+    for (unsigned r : rbs)
+        if (r) glDeleteRenderbuffers(1, &r);
     if (resolveColor_) glDeleteTextures(1, &resolveColor_);
-    msaaFbo_ = msaaColor_ = msaaDepth_ = resolveDepth_ = resolveColor_ = 0;
+    msaaFbo_ = msaaColor_ = msaaDepth_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
+}
+
+void GlRenderer::EnsureTargets(int w, int h) {
+    const int sw = std::max(1, static_cast<int>(std::lround(w * quality_.scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * quality_.scale)));
+    const bool multisample = quality_.multisample && maxSamples_ > 1;
+    if (resolveFbo_ && w == width_ && h == height_ && sw == sceneWidth_ && sh == sceneHeight_ &&
+        multisample == targetsMultisampled_)
+        return;
+    DeleteTargets();
     width_ = w;
     height_ = h;
-    samples_ = std::min(4, maxSamples_);
+    sceneWidth_ = sw;
+    sceneHeight_ = sh;
+    targetsMultisampled_ = multisample;
+    samples_ = multisample ? std::min(4, maxSamples_) : 0;
+    const bool scaled = sw != w || sh != h;
 
+    auto renderbuffer = [](GLenum attachment, int samples, GLenum format, int rw, int rh) {
+        unsigned rb = 0;
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        if (samples > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, rw, rh);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, rw, rh);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rb);
+        return rb;
+    };
+
+    // The frame at full size, which the interface is drawn over and framebuffer 0 shows.
     glGenFramebuffers(1, &resolveFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     glGenTextures(1, &resolveColor_);
@@ -272,32 +333,28 @@ void GlRenderer::EnsureTargets(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
-    glGenRenderbuffers(1, &resolveDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    // Depth only when the scene is drawn straight into it.
+    if (!scaled && !multisample)
+        resolveDepth_ = renderbuffer(GL_DEPTH_ATTACHMENT, 0, GL_DEPTH_COMPONENT24, w, h);
 
-    if (samples_ > 1) {
+    if (scaled) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        sceneColor_ = renderbuffer(GL_COLOR_ATTACHMENT0, 0, GL_RGBA8, sw, sh);
+        if (!multisample) sceneDepth_ = renderbuffer(GL_DEPTH_ATTACHMENT, 0, GL_DEPTH_COMPONENT24, sw, sh);
+    }
+    if (multisample) {
         glGenFramebuffers(1, &msaaFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-        glGenRenderbuffers(1, &msaaColor_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-        glGenRenderbuffers(1, &msaaDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        msaaColor_ = renderbuffer(GL_COLOR_ATTACHMENT0, samples_, GL_RGBA8, sw, sh);
+        msaaDepth_ = renderbuffer(GL_DEPTH_ATTACHMENT, samples_, GL_DEPTH_COMPONENT24, sw, sh);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            // No multisampling here after all: draw straight into the resolve target.
-            glDeleteFramebuffers(1, &msaaFbo_);
-            glDeleteRenderbuffers(1, &msaaColor_);
-            glDeleteRenderbuffers(1, &msaaDepth_);
-            msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
-            samples_ = 0;
+            // No multisampling here after all: make the targets again without it.
+            maxSamples_ = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            EnsureTargets(w, h);
+            return;
         }
-    } else {
-        samples_ = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -390,7 +447,7 @@ void GlRenderer::BindInstances(int first, bool full) {
 }
 
 void GlRenderer::DrawBatches(const DrawList& list, Pass pass, bool shadowPass) {
-    Program& p = shadowPass ? shadow_ : lit_;
+    Program& p = shadowPass ? shadow_ : *litNow_;
     if (shadowPass && pass == Pass::Opaque && !list.mergedShadowRanges.empty()) {
         glDisable(GL_CULL_FACE);
         glBindVertexArray(mergedVao_);
@@ -470,6 +527,31 @@ void GlRenderer::EvictUnused() {
     }
 }
 
+void GlRenderer::SetLitUniforms(Program& lit, const DrawList& list) {
+    const FrameLight& light = list.light;
+    glUseProgram(lit.id);
+    glUniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, list.camera.viewProjection.m);
+    glUniformMatrix4fv(lit.at("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m);
+    // A smaller map's texels are larger: the offset that keeps surfaces from shadowing themselves too.
+    const float texelScale = static_cast<float>(kShadowMapSize) / static_cast<float>(shadowMapSize_);
+    glUniform1f(lit.at("uShadowNormalOffset"), light.shadowTexelWorld * texelScale * 1.5f);
+    glUniform3f(lit.at("uToLight"), -light.direction.x, -light.direction.y, -light.direction.z);
+    glUniform3f(lit.at("uLightColor"), light.color.r, light.color.g, light.color.b);
+    glUniform3f(lit.at("uSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
+    glUniform3f(lit.at("uGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
+    glUniform1f(lit.at("uShadowStrength"), light.shadowStrength);
+    glUniform1i(lit.at("uShadows"), light.shadows ? 1 : 0);
+    glUniform1f(lit.at("uShadowTexel"), 1.0f / static_cast<float>(shadowMapSize_));
+    glUniform1f(lit.at("uSoftness"), light.shadowSoftness);
+    const Vector3 cp = list.camera.position;
+    const Color bg = list.camera.background;
+    glUniform3f(lit.at("uCameraPos"), cp.x, cp.y, cp.z);
+    glUniform3f(lit.at("uFogColor"), bg.r, bg.g, bg.b);
+    glUniform3f(lit.at("uFog"), light.fogStart, light.fogEnd, light.fog ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+}
+
 void GlRenderer::Render(const DrawList& list, bool present) {
     if (!ready_) return;
     ++frame_;
@@ -497,8 +579,9 @@ void GlRenderer::Render(const DrawList& list, bool present) {
 
     const FrameLight& light = list.light;
     if (light.shadows) {
+        EnsureShadowMap(quality_.shadowMapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glViewport(0, 0, shadowMapSize_, shadowMapSize_);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -512,17 +595,26 @@ void GlRenderer::Render(const DrawList& list, bool present) {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_ ? msaaFbo_ : resolveFbo_);
+    // The scene's rectangles: the frame's, scaled to the scene's pixels.
+    const float sx = static_cast<float>(sceneWidth_) / static_cast<float>(frameWidth);
+    const float sy = static_cast<float>(sceneHeight_) / static_cast<float>(frameHeight);
+    const int vx = static_cast<int>(std::lround(list.viewX * sx));
+    const int vy = static_cast<int>(std::lround(list.viewY * sy));
+    const int vw = std::max(1, static_cast<int>(std::lround((list.viewX + list.width) * sx)) - vx);
+    const int vh = std::max(1, static_cast<int>(std::lround((list.viewY + list.height) * sy)) - vy);
+
+    const unsigned sceneTarget = msaaFbo_ ? msaaFbo_ : sceneFbo_ ? sceneFbo_ : resolveFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     const bool letterboxed = list.width != frameWidth || list.height != frameHeight;
     if (letterboxed) {
-        glViewport(0, 0, frameWidth, frameHeight);
+        glViewport(0, 0, sceneWidth_, sceneHeight_);
         glClearColor(list.bars.r, list.bars.g, list.bars.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         // Nothing of the view spills onto the bars.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(list.viewX, list.viewY, list.width, list.height);
+        glScissor(vx, vy, vw, vh);
     }
-    glViewport(list.viewX, list.viewY, list.width, list.height);
+    glViewport(vx, vy, vw, vh);
     const Color bg = list.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -531,25 +623,7 @@ void GlRenderer::Render(const DrawList& list, bool present) {
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
 
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, list.camera.viewProjection.m);
-    glUniformMatrix4fv(lit_.at("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m);
-    glUniform1f(lit_.at("uShadowNormalOffset"), light.shadowTexelWorld * 1.5f);
-    glUniform3f(lit_.at("uToLight"), -light.direction.x, -light.direction.y, -light.direction.z);
-    glUniform3f(lit_.at("uLightColor"), light.color.r, light.color.g, light.color.b);
-    glUniform3f(lit_.at("uSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
-    glUniform3f(lit_.at("uGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
-    glUniform1f(lit_.at("uShadowStrength"), light.shadowStrength);
-    glUniform1i(lit_.at("uShadows"), light.shadows ? 1 : 0);
-    glUniform1f(lit_.at("uShadowTexel"), 1.0f / kShadowMapSize);
-    glUniform1f(lit_.at("uSoftness"), light.shadowSoftness);
-    const Vector3 cp = list.camera.position;
-    glUniform3f(lit_.at("uCameraPos"), cp.x, cp.y, cp.z);
-    glUniform3f(lit_.at("uFogColor"), bg.r, bg.g, bg.b);
-    glUniform3f(lit_.at("uFog"), light.fogStart, light.fogEnd, light.fog ? 1.0f : 0.0f);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-
+    SetLitUniforms(*litNow_, list);
     DrawBatches(list, Pass::Opaque, false);
 
     // Decals: over the floor, blended, never written to depth, pulled toward the camera.
@@ -563,17 +637,35 @@ void GlRenderer::Render(const DrawList& list, bool present) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     DrawBatches(list, Pass::Transparent, false);
     DrawSprites(list);
+    glDisable(GL_SCISSOR_TEST);  // blits honour it
+
+    // The scene into the full-size frame: resolved, then scaled up.
+    if (msaaFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : resolveFbo_);
+        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (sceneFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
+
+    // The interface at the frame's own pixels, over the scene.
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glViewport(list.viewX, list.viewY, list.width, list.height);
+    if (letterboxed) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(list.viewX, list.viewY, list.width, list.height);
+    }
     DrawInterface(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);  // blits honour it
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 
-    if (msaaFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
     if (present) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -60,6 +60,7 @@ void main() {
 }
 )";
 
+// Compiled with SHADOW_TAPS defined as 16, 4 or 1.
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
@@ -163,15 +164,27 @@ float shadowAt(vec3 n) {
     float ndl = max(dot(n, uToLight), 0.05);
     float bias = uShadowTexel * (0.6 + 1.5 * sqrt(1.0 - ndl * ndl) / ndl) * 0.5;
     s.z -= min(bias, 0.01);
-    // A 4x4 grid of filtered taps: soft, even edges.
-    float sum = 0.0;
+#if SHADOW_TAPS == 1
+    // One filtered tap: a harder edge, for the cheapest picture.
+    return texture(uShadowMap, s);
+#else
+    // A grid of filtered taps: 4x4 gives soft, even edges; 2x2 spreads wider over the same blur.
+#if SHADOW_TAPS == 16
+    const int side = 4;
     float spread = uShadowTexel * uSoftness * 1.1;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            vec2 o = (vec2(float(x), float(y)) - 1.5) * spread;
+#else
+    const int side = 2;
+    float spread = uShadowTexel * uSoftness * 2.2;
+#endif
+    float sum = 0.0;
+    float middle = float(side - 1) * 0.5;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            vec2 o = (vec2(float(x), float(y)) - middle) * spread;
             sum += texture(uShadowMap, vec3(s.xy + o, s.z));
         }
-    return sum / 16.0;
+    return sum / float(side * side);
+#endif
 }
 
 void main() {

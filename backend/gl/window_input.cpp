@@ -148,6 +148,7 @@ void WindowInput::Sample(InputState& s, int, float) {
     lastPixels_ = pixels;
     havePosition_ = true;
     s.SetPointer(held[0], pixels);
+    sampledHeld_ = held;
     if (s.pointerUp && cancelPending_) s.pointerCancelled = true;
     if (!held[0]) cancelPending_ = false;
     for (int b = 1; b < 3; ++b) {

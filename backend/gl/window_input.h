@@ -25,6 +25,10 @@ class WindowInput : public InputSource {
 
     void Sample(InputState& state, int frame, float time) override;
     bool escapePressed() const { return escape_; }
+    // The primary pointer (mouse button 0, or the finger that stands for it) is down, or went down or
+    // up since the last frame and has yet to be seen so: its position is in the window's pixels of now,
+    // which must not change meaning under it (the page waits before resizing its canvas).
+    bool primaryBusy() const { return held_[0] || pressedSince_[0] || releaseNext_[0] || sampledHeld_[0]; }
 
     // Event entry points (GLFW callbacks call these; tests may too). Window coordinates, y down.
     void OnCursor(double x, double y);
@@ -43,7 +47,8 @@ class WindowInput : public InputSource {
     bool havePosition_ = false;
     ColumnPointer column_;
     std::array<bool, 3> held_{}, pressedSince_{}, releaseNext_{};
-    bool cancelPending_ = false;  // the primary pointer's next release is a cancel
+    std::array<bool, 3> sampledHeld_{};  // as the last frame saw them: a release since is yet to be seen
+    bool cancelPending_ = false;         // the primary pointer's next release is a cancel
     float scroll_ = 0.0f;
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{}, keyPressedSince_{}, keyReleaseNext_{};
     bool escape_ = false;

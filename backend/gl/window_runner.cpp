@@ -12,7 +12,9 @@
 #include "backend/gl/gl_renderer.h"
 #include "backend/gl/gl_window.h"
 #include "backend/gl/image_file.h"
+#include "backend/gl/quality_ladder.h"
 #include "backend/gl/window_input.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/portrait_column.h"
 
@@ -34,28 +36,32 @@ constexpr float kShotFrameTime = 1.0f / 60.0f;
 constexpr int kShotDefaultFrames = 60;
 
 WindowStats g_stats;
+WindowControls g_controls;
 
-// Keeps a window of frame times without allocating.
+// Keeps a window of frame times and intervals without allocating.
 class FrameTimes {
   public:
-    void Add(double ms, WindowStats& out) {
+    void Add(double ms, double intervalMs, WindowStats& out) {
         if (out.frames == 0) out.firstFrameMs = ms;
         ++out.frames;
         out.totalMs += ms;
         times_[next_] = ms;
+        intervals_[next_] = intervalMs;
         next_ = (next_ + 1) % WindowStats::kWindow;
         count_ = std::min(count_ + 1, WindowStats::kWindow);
-        double sum = 0.0, longest = 0.0;
+        double sum = 0.0, longest = 0.0, between = 0.0;
         for (int i = 0; i < count_; ++i) {
             sum += times_[i];
             longest = std::max(longest, times_[i]);
+            between += intervals_[i];
         }
         out.frameMs = sum / count_;
         out.frameMsMax = longest;
+        out.intervalMs = between / count_;
     }
 
   private:
-    std::array<double, WindowStats::kWindow> times_{};
+    std::array<double, WindowStats::kWindow> times_{}, intervals_{};
     int next_ = 0, count_ = 0;
 };
 
@@ -73,6 +79,7 @@ struct Session {
     int frameLimit = -1;
     bool done = false;
     FrameTimes times;
+    QualityLadder ladder;
 #ifdef __EMSCRIPTEN__
     web::WebPage page;
     Audio* audio = nullptr;
@@ -82,6 +89,8 @@ struct Session {
     void SyncApplicationPause() { rt.SetApplicationPaused(page.hidden() || page.contextLost()); }
     void OnVisibility(bool hidden) {
         if (auto* s = sound()) s->SetPageHidden(hidden);
+        // The first interval back spans the time away.
+        if (!hidden) ladder.Restart();
         SyncApplicationPause();
     }
     // The restored context holds none of the old objects: the renderer makes them all again (shaders,
@@ -91,6 +100,7 @@ struct Session {
         std::string error;
         if (!renderer.Init(font, error))
             std::fprintf(stderr, "pulpline: the renderer cannot start again: %s\n", error.c_str());
+        ladder.Restart();
         SyncApplicationPause();
     }
 #endif
@@ -108,6 +118,41 @@ struct Session {
         return true;
     }
 
+    // Framebuffer pixels per screen point: the canvas's pixels per CSS pixel (the page follows the
+    // quality's ratio by resizing it, when no finger is down), a desktop's content scale.
+    float PixelRatio() const {
+#ifdef __EMSCRIPTEN__
+        return static_cast<float>(web::CanvasPixelRatio());
+#else
+        int fw = 0, fh = 0, ww = 0, wh = 0;
+        window.FramebufferSize(fw, fh);
+        window.WindowSize(ww, wh);
+        return ww > 0 ? static_cast<float>(fw) / static_cast<float>(ww) : 1.0f;
+#endif
+    }
+
+    // Steps the ladder with this frame's interval and gives the renderer its quality.
+    void FollowQuality(double intervalMs) {
+        std::optional<int> pin = g_controls.qualityStep ? g_controls.qualityStep : options.qualityStep;
+        if (!pin && (!options.screenshot.empty() || rt.Service<RenderSettings>().highQualityPinned)) pin = 0;
+        ladder.Pin(pin);
+        if (frames > 0)
+            ladder.Observe(g_controls.simulatedIntervalMs > 0.0 ? g_controls.simulatedIntervalMs
+                                                                : intervalMs);
+        renderer.SetQuality(ladder.QualityFor(PixelRatio()));
+    }
+
+    void RecordQuality() {
+        g_stats.qualityStep = ladder.step();
+        g_stats.qualityPinned = ladder.pinned();
+        g_stats.qualityMeasuredMs = ladder.measuredMs();
+        g_stats.qualityChanges = ladder.changes();
+        g_stats.sceneWidth = renderer.sceneWidth();
+        g_stats.sceneHeight = renderer.sceneHeight();
+        g_stats.shadowTaps = renderer.quality().shadowTaps;
+        g_stats.samples = renderer.samples();
+    }
+
     // One turn of the loop; false when the run is over.
     bool Step() {
         if (done) return false;
@@ -115,7 +160,7 @@ struct Session {
         if (window.shouldClose() || rt.quitRequested()) return Finish();
 #ifdef __EMSCRIPTEN__
         // A page cannot close itself: Escape would only stop the game and leave it frozen.
-        page.FollowCanvas();
+        page.FollowCanvas(ladder.current().pixelRatio);
 #else
         if (input->escapePressed()) {
             rt.Quit();
@@ -124,19 +169,22 @@ struct Session {
         }
 #endif
         const double now = GlWindow::Now();
+        const double intervalMs = (now - last) * 1000.0;
         float dt = static_cast<float>(now - last);
         last = now;
         dt = std::clamp(dt, 0.0f, kMaxFrameTime);
         // Screenshots are made on a fixed clock, so the same run gives the same picture.
         if (!options.screenshot.empty()) dt = kShotFrameTime;
         if (!SyncScreenSize()) return true;
+        FollowQuality(intervalMs);
         rt.Frame(dt);
 #ifdef __EMSCRIPTEN__
         // No audio thread in a page: the stream is refilled here, after the frame's sounds started (and
         // by the backend's own timer between frames).
         if (auto* s = sound()) s->Pump();
 #endif
-        times.Add((GlWindow::Now() - now) * 1000.0, g_stats);
+        times.Add((GlWindow::Now() - now) * 1000.0, intervalMs, g_stats);
+        RecordQuality();
         ++frames;
 #ifdef __EMSCRIPTEN__
         page.FrameDrawn();
@@ -232,5 +280,6 @@ int RunWindow(Runtime& rt, const WindowOptions& options) {
 }
 
 const WindowStats& CurrentWindowStats() { return g_stats; }
+WindowControls& CurrentWindowControls() { return g_controls; }
 
 }  // namespace pulpline::gl

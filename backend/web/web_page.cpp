@@ -134,12 +134,20 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
 
 }  // namespace
 
-void CanvasTargetSize(int& width, int& height) {
+void CanvasTargetSize(int& width, int& height, double maxRatio) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), maxRatio);
     width = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     height = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+}
+
+double CanvasPixelRatio() {
+    double cssW = 0, cssH = 0;
+    int w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    emscripten_get_canvas_element_size(kCanvas, &w, &h);
+    return cssW > 0 ? w / cssW : 1.0;
 }
 
 std::string PageQuery() {
@@ -171,6 +179,7 @@ WebPage::~WebPage() {
 
 void WebPage::Attach(gl::WindowInput& input, PageEvents events) {
     events_ = std::move(events);
+    input_ = &input;
     touch_ = std::make_unique<gl::TouchPointer>(input);
     pl_drop_glfw_touch_listeners();
     emscripten_set_touchstart_callback(kCanvas, touch_.get(), EM_TRUE, OnTouch);
@@ -194,12 +203,24 @@ void WebPage::KeepStored(Prefs& prefs) {
     });
 }
 
-void WebPage::FollowCanvas() {
+bool WebPage::pointerDown() const { return (touch_ && touch_->down()) || (input_ && input_->primaryBusy()); }
+
+void WebPage::FollowCanvas(double maxRatio) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const bool pageChanged = cssW != cssWidth_ || cssH != cssHeight_ || ratio != devicePixelRatio_;
     int want = 0, wantH = 0, have = 0, haveH = 0;
-    CanvasTargetSize(want, wantH);
+    CanvasTargetSize(want, wantH, maxRatio);
     emscripten_get_canvas_element_size(kCanvas, &have, &haveH);
+    // A change of quality alone waits for the pointer to lift: the renderer draws the step's pixels
+    // inside the canvas meanwhile, and the thumb keeps the joystick.
+    if ((want != have || wantH != haveH) && !pageChanged && pointerDown()) return;
+    cssWidth_ = cssW;
+    cssHeight_ = cssH;
+    devicePixelRatio_ = ratio;
     if (want == have && wantH == haveH) return;
-    if (touch_) touch_->CancelAny();
+    if (pageChanged && touch_) touch_->CancelAny();
     pl_set_canvas_size(want, wantH);
 }
 

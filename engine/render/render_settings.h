@@ -15,6 +15,9 @@ class RenderSettings : public Service {
     float shadowSoftness = 1.0f;             // shadow edge blur, ~0.5 (crisp) to 2 (very soft)
     bool fog = true;                         // fades far surfaces toward the camera's background colour
     float fogStart = 30.0f, fogEnd = 80.0f;  // world units from the camera
+    // The player keeps the full picture: the window never trades sharpness or soft shadows for frame
+    // rate (otherwise it steps down when frames run late).
+    bool highQualityPinned = false;
 
     // Settings of the live runtime (made on first use); nullptr when none is live.
     static RenderSettings* Current();

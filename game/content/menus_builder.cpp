@@ -109,11 +109,13 @@ GameObject* PauseButton(GameObject* parent) {
 }
 
 // A dimmed panel with a card and a title, for the pause and settings panels.
-GameObject* CardPanel(const char* name, GameObject* canvas, const char* title) {
+// A card of `height` canvas units, centred, with its title near the top.
+GameObject* CardPanel(const char* name, GameObject* canvas, const char* title, float height = 1080.0f) {
     GameObject* panel = Panel(name, canvas, Color{0.05f, 0.05f, 0.1f, 0.55f});
-    Picture("Card", panel, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, 1080})->preserveAspect =
-        false;
-    Text* t = Label("Title", panel, title, kTitleSize, {0.5f, 0.69f}, {800, 170});
+    Picture("Card", panel, "rounded", Color::Rgb(255, 250, 240), {0.5f, 0.5f}, {860, height})
+        ->preserveAspect = false;
+    const float titleY = 0.5f + (height * 0.5f - 175.0f) / 1920.0f;
+    Text* t = Label("Title", panel, title, kTitleSize, {0.5f, titleY}, {800, 170});
     t->color = Color::Rgb(255, 140, 60);
     return panel;
 }
@@ -261,19 +263,25 @@ MenuManager* BuildMenus() {
     Text* seed = Label("SeedLabel", pause, "", 56.0f, {0.5f, 0.255f}, {800, 90});
     seed->color = Color::Rgb(120, 110, 140);
     seed->outlineWidth = 0.0f;
-    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings");
+    // Five rows on a taller card that stays below the HUD; a little slimmer than the pause panel's
+    // buttons, so they stand as far apart.
+    GameObject* settings = CardPanel("SettingsPanel", canvasObject, "Settings", 1240.0f);
     Text* soundText = nullptr;
     Text* hapticsText = nullptr;
     Text* musicText = nullptr;
-    // Four rows on the card, spaced as the pause panel's three.
-    MakeButton("SoundButton", settings, "Sound: On", Color::Rgb(90, 150, 240), {0.5f, 0.6f},
-               &MenuManager::ToggleSound, &soundText);
-    MakeButton("MusicButton", settings, "Music: On", Color::Rgb(90, 150, 240), {0.5f, 0.495f},
-               &MenuManager::ToggleMusic, &musicText);
-    MakeButton("HapticsButton", settings, "Haptics: On", Color::Rgb(90, 150, 240), {0.5f, 0.39f},
-               &MenuManager::ToggleHaptics, &hapticsText);
-    MakeButton("BackButton", settings, "Back", Color::Rgb(90, 200, 110), {0.5f, 0.285f},
-               &MenuManager::CloseSettings);
+    Text* highQualityText = nullptr;
+    auto row = [settings](const char* name, const char* caption, Color color, float y,
+                          void (MenuManager::*handler)(), Text** captionOut) {
+        Button* b = MakeButton(name, settings, caption, color, {0.5f, y}, handler, captionOut);
+        b->GetComponent<RectTransform>()->Anchor({0.5f, y}, {560, 150});
+    };
+    row("SoundButton", "Sound: On", Color::Rgb(90, 150, 240), 0.635f, &MenuManager::ToggleSound, &soundText);
+    row("MusicButton", "Music: On", Color::Rgb(90, 150, 240), 0.535f, &MenuManager::ToggleMusic, &musicText);
+    row("HapticsButton", "Haptics: On", Color::Rgb(90, 150, 240), 0.435f, &MenuManager::ToggleHaptics,
+        &hapticsText);
+    row("HighQualityButton", "High Quality: Off", Color::Rgb(160, 160, 170), 0.335f,
+        &MenuManager::ToggleHighQuality, &highQualityText);
+    row("BackButton", "Back", Color::Rgb(90, 200, 110), 0.235f, &MenuManager::CloseSettings, nullptr);
 
     GameObject* menusObject = GameObject::Create("MenuManager");
     auto* menus = menusObject->AddComponent<MenuManager>();
@@ -299,6 +307,7 @@ MenuManager* BuildMenus() {
     menus->soundText = soundText;
     menus->hapticsText = hapticsText;
     menus->musicText = musicText;
+    menus->highQualityText = highQualityText;
     menus->cutHintText = cutHint;
     (void)hud;
     return menus;

@@ -231,6 +231,11 @@ void MenuManager::ToggleMusic() {
     RefreshSettingsUI();
 }
 
+void MenuManager::ToggleHighQuality() {
+    GameSettings::SetHighQualityOn(!GameSettings::HighQualityOn());
+    RefreshSettingsUI();
+}
+
 void MenuManager::RefreshSettingsUI() {
     // A switched-off choice greys its button.
     auto show = [](const Ref<TextLabel>& label, bool on, const char* onText, const char* offText) {
@@ -244,6 +249,7 @@ void MenuManager::RefreshSettingsUI() {
     show(soundText, GameSettings::SoundOn(), "Sound: On", "Sound: Off");
     show(musicText, GameSettings::MusicOn(), "Music: On", "Music: Off");
     show(hapticsText, GameSettings::HapticsOn(), "Haptics: On", "Haptics: Off");
+    show(highQualityText, GameSettings::HighQualityOn(), "High Quality: On", "High Quality: Off");
 }
 
 void MenuManager::ToggleFruitCollectPopUp(FruitType) {}

@@ -6,7 +6,7 @@
 //
 // Over the four panels: a pause button on the gameplay panel opens the pause panel (resume, restart
 // the level, settings) while the game is paused; the settings panel (from the pause panel or the menu
-// panel) switches sound, music and haptics, stored by GameSettings.
+// panel) switches sound, music, haptics and high quality, stored by GameSettings.
 //
 // PlayGame, NextLevel, ReplayLevel and the pause and settings handlers are what the panels' buttons
 // are bound to.
@@ -49,15 +49,16 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     Ref<TextLabel> headerText;  // the meter's percentage
     Ref<TextLabel> buttonText;  // "Next" or "Collect"
     Ref<GameObject> tutorialPanel;
-    Ref<TextLabel> levelTMP;        // "Level {0}"
-    Ref<GameObject> pauseButton;    // on the gameplay panel, shown while the level can pause
-    Ref<GameObject> pausePanel;     // shown while paused
-    Ref<TextLabel> seedTMP;         // on the pause panel: an endless level's seed
-    Ref<GameObject> settingsPanel;  // over the pause or the menu panel
-    Ref<TextLabel> soundText;       // "Sound: On" / "Sound: Off"
-    Ref<TextLabel> hapticsText;     // "Haptics: On" / "Haptics: Off"
-    Ref<TextLabel> musicText;       // "Music: On" / "Music: Off"
-    Ref<TextLabel> cutHintText;     // on the game-over panel: what cut the rope
+    Ref<TextLabel> levelTMP;         // "Level {0}"
+    Ref<GameObject> pauseButton;     // on the gameplay panel, shown while the level can pause
+    Ref<GameObject> pausePanel;      // shown while paused
+    Ref<TextLabel> seedTMP;          // on the pause panel: an endless level's seed
+    Ref<GameObject> settingsPanel;   // over the pause or the menu panel
+    Ref<TextLabel> soundText;        // "Sound: On" / "Sound: Off"
+    Ref<TextLabel> hapticsText;      // "Haptics: On" / "Haptics: Off"
+    Ref<TextLabel> musicText;        // "Music: On" / "Music: Off"
+    Ref<TextLabel> highQualityText;  // "High Quality: On" / "High Quality: Off"
+    Ref<TextLabel> cutHintText;      // on the game-over panel: what cut the rope
 
     void Init() override;
     void Start() override;
@@ -86,6 +87,7 @@ class MenuManager : public Cloneable<MenuManager, MonoSingleton<MenuManager>> {
     void ToggleSound();
     void ToggleHaptics();
     void ToggleMusic();
+    void ToggleHighQuality();
     FloatingJoystick* GetInputJoystick() const { return floatingJoystick.get(); }
     // First collection of a fruit kind: nothing to show in this game.
     void ToggleFruitCollectPopUp(FruitType fruitType);

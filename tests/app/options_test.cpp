@@ -64,6 +64,8 @@ TEST(OptionsTest, EveryRefusedFlagSaysWhyInItsOwnWords) {
         {{"--size", "100x16385"}, "--size takes WIDTHxHEIGHT in pixels (16 to 16384), not \"100x16385\""},
         {{"--size", "100"}, "--size takes WIDTHxHEIGHT in pixels (16 to 16384), not \"100\""},
         {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--quality", "ultra"}, "--quality takes high, medium, low, lowest or auto, not \"ultra\""},
+        {{"--quality", "High"}, "--quality takes high, medium, low, lowest or auto, not \"High\""},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
         {{"--input"}, "--input needs a value"},
         {{"--levels", ""}, "--levels needs a folder of level files"},
@@ -116,6 +118,13 @@ TEST(OptionsTest, EachFlagSetsItsOwnField) {
     EXPECT_EQ(o.inputScript, "");  // an empty script name is refused when the run opens it
     EXPECT_EQ(o.levelsDir, "l");
     EXPECT_EQ(o.recordFile, "r");
+    EXPECT_FALSE(o.qualityStep) << "the ladder picks unless told";
+
+    // --quality names a step of the ladder; auto lets it pick again.
+    ASSERT_TRUE(ParseOptions({"--quality", "low"}, o = Options{}, error)) << error;
+    EXPECT_EQ(o.qualityStep, 2);
+    ASSERT_TRUE(ParseOptions({"--quality", "lowest", "--quality", "auto"}, o = Options{}, error)) << error;
+    EXPECT_FALSE(o.qualityStep);
 
     // --check-levels takes the next word as its folder unless that is another flag.
     ASSERT_TRUE(ParseOptions({"--check-levels", "--seed", "3"}, o = Options{}, error)) << error;
@@ -132,8 +141,8 @@ TEST(OptionsTest, TheUsageTextListsBothFormsWrappedToTheTerminal) {
     EXPECT_STREQ(
         UsageLine(),
         "usage: pulpline [--headless] [--seconds S | --frames N] [--report] [--data-dir DIR] [--seed N]\n"
-        "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--input FILE]\n"
-        "                [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
+        "                [--screen WxH] [--size WxH] [--screenshot FILE.png] [--quality STEP]\n"
+        "                [--input FILE] [--levels DIR] [--audio-out FILE.wav] [--autoplay]\n"
         "                [--record FILE | --replay FILE] [--endless N] [--verbose] [--help]\n"
         "                [--edit FILE.json]\n"
         "       pulpline --check-levels [DIR] [--seed N] [--endless N] [--verbose]");

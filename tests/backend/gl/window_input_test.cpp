@@ -39,6 +39,7 @@ TEST_F(WindowInputTest, AClickBetweenTwoFramesIsAPressThenAReleaseAHoldIsOnePres
 
     input.OnButton(0, true);
     EXPECT_TRUE(Next().pointerDown);
+    EXPECT_TRUE(input.primaryBusy());
     for (int i = 0; i < 3; ++i) {
         s = Next();
         EXPECT_TRUE(s.pointerHeld);
@@ -46,6 +47,29 @@ TEST_F(WindowInputTest, AClickBetweenTwoFramesIsAPressThenAReleaseAHoldIsOnePres
     }
     input.OnButton(0, false);
     EXPECT_TRUE(Next().pointerUp);
+    EXPECT_FALSE(input.primaryBusy());
+}
+
+// The page resizes its canvas for a change of quality only while the pointer is not busy: a press or a
+// release not yet sampled would land at pixels of another size (a tap on a button missing it).
+TEST_F(WindowInputTest, ATapBetweenTwoFramesKeepsThePointerBusyUntilItsReleaseIsSampled) {
+    EXPECT_FALSE(input.primaryBusy());
+    input.OnButton(0, true);
+    input.OnButton(0, false);
+    EXPECT_TRUE(input.primaryBusy()) << "down and up, not yet sampled";
+    EXPECT_TRUE(Next().pointerDown);
+    EXPECT_TRUE(input.primaryBusy()) << "the release is the next frame's";
+    EXPECT_TRUE(Next().pointerUp);
+    EXPECT_FALSE(input.primaryBusy());
+    // Down in one frame, up before the next: the release is still to be seen.
+    input.OnButton(0, true);
+    EXPECT_TRUE(Next().pointerDown);
+    input.OnButton(0, false);
+    EXPECT_TRUE(input.primaryBusy());
+    EXPECT_TRUE(Next().pointerUp);
+    EXPECT_FALSE(input.primaryBusy());
+    input.OnButton(1, true);
+    EXPECT_FALSE(input.primaryBusy()) << "another button is not the pointer";
 }
 
 TEST_F(WindowInputTest, ACancelledPointerGoesUpMarkedCancelledOnce) {
