@@ -35,7 +35,7 @@ void Stream(GLenum target, unsigned buffer, const void* data, size_t bytes, size
 }  // namespace
 
 int GlRenderer::Program::at(const char* name) {
-    auto it = uniforms.find(name);
+    auto it = uniforms.find(std::string_view(name));
     if (it != uniforms.end()) return it->second;
     const int loc = glGetUniformLocation(id, name);
     uniforms.emplace(name, loc);

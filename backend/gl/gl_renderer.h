@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,9 +72,15 @@ class GlRenderer {
         uint64_t lastFrame = 0;
         bool hasDeltas = false;
     };
+    // Looked up by the name's text without making a string of it: names past the short-string size
+    // (uShadowNormalOffset) would otherwise allocate on every lookup, every frame.
+    struct UniformNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     struct Program {
         unsigned id = 0;
-        std::unordered_map<std::string, int> uniforms;
+        std::unordered_map<std::string, int, UniformNameHash, std::equal_to<>> uniforms;
         int at(const char* name);
     };
 
