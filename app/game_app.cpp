@@ -32,11 +32,11 @@
 #include "game/core/level_history.h"
 #include "game/core/text_resources.h"
 #include "game/core/theme_file.h"
-#include "game/generator/endless_mode.h"
 #include "game/editor/editor_autopilot_input.h"
 #include "game/editor/editor_scenes.h"
 #include "game/editor/editor_session.h"
 #include "game/editor/level_editor.h"
+#include "game/generator/endless_mode.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "app/window_report.h"

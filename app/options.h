@@ -32,7 +32,7 @@ struct Options {
     // --endless: play generated levels from this seed on (with --check-levels: prove this many, from
     // the seed --seed gives).
     std::optional<uint32_t> endless;
-    std::string editFile;                       // the level file the editor opens
+    std::string editFile;  // the level file the editor opens
     bool seedGiven = false;
     bool verbose = false;
     bool help = false;
