@@ -6,20 +6,13 @@
 // some of them.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/alloc_counter.h"
-#include "engine/input/input.h"
-#include "engine/prefs/prefs.h"
+#include "bench/busy_level.h"
 #include "engine/scene/runtime.h"
-#include "game/content/game_scenes.h"
 #include "game/core/game_manager.h"
-#include "game/core/level_file.h"
-#include "game/core/theme_file.h"
 
 #ifdef PULPLINE_HAS_WINDOW
 #include "backend/gl/draw_list.h"
@@ -29,47 +22,8 @@
 namespace pulpline::test {
 namespace {
 
-constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
-
-std::shared_ptr<std::vector<LevelData>> BusyLevel(int fruits) {
-    LevelData level;
-    level.file = "busy.json";
-    level.id = 0;
-    level.theme = 0;
-    level.maxRopeLength = 25.6f;
-    level.cameraPosition = {0, 22, -14};
-    level.cameraRotation = {58, 0, 0};
-    level.cameraFov = 55;
-    level.playerPosition = {8, 0, 4};
-    level.bounds = {-14, 14, 0, 0, -14, 17};
-    level.spool = {-11, 0, -13};
-    for (int i = 0; i < fruits; ++i) {
-        const auto type = static_cast<FruitType>(i % (kFruitTypeCount - 1));
-        const int k = i % 20;
-        const float shift = i < 20 ? 0.0f : 1.0f;
-        level.fruits.push_back({type,
-                                {-10.0f - shift + 2.0f * static_cast<float>(k % 5), 0,
-                                 -2.0f + 1.5f * shift + 3.0f * static_cast<float>(k / 5)},
-                                {0, 37.0f * static_cast<float>(i), 0},
-                                1.0f});
-    }
-    for (int i = 0; i < 10; ++i) {
-        ObstaclePlacementData o;
-        o.type = static_cast<ObstacleType>(i % kObstacleTypeCount);
-        o.position = {-11.0f + 2.5f * static_cast<float>(i), 0, 15.0f};
-        o.rotation = {0, 180, 0};
-        level.obstacles.push_back(o);
-    }
-    return std::make_shared<std::vector<LevelData>>(std::vector<LevelData>{level});
-}
-
-struct CirclingThumb : InputSource {
-    int frame = 0;
-    void Sample(InputState& s, int, float) override {
-        const float a = 0.012f * static_cast<float>(++frame);
-        s.SetPointer(true, Vector2{540, 500} + Vector2{std::cos(a), std::sin(a)} * 140.0f);
-    }
-};
+using bench::kBusyScreenHeight;
+using bench::kBusyScreenWidth;
 
 struct Counted {
     long long allocations = 0;
@@ -87,29 +41,21 @@ Counted RunLevel(int fruits, int frames, Count what) {
     Counted counted;
     {
         Runtime rt;
-        rt.SetScreenSize(kScreenWidth, kScreenHeight);
-        rt.SetPrefs(std::make_unique<Prefs>(dir / "prefs.json"));
-        CirclingThumb thumb;
-        rt.SetInputSource(&thumb);
-        auto themes = std::make_shared<std::vector<ThemeData>>();
-        std::vector<std::string> errors;
-        LoadThemes(std::filesystem::path(PULPLINE_ASSET_DIR) / "themes.json", *themes, errors);
-        RegisterGameScenes(rt.scenes(),
-                           GamePaths{dir.string(), PULPLINE_ASSET_DIR, BusyLevel(fruits), themes});
-        rt.scenes().LoadScene(1);
+        bench::CirclingThumb thumb;
+        bench::StartBusyLevel(rt, dir, fruits, thumb);
 #ifdef PULPLINE_HAS_WINDOW
         const gl::Font* font = gl::Font::Shared();
         gl::DrawListBuilder builder;
         gl::DrawList list;
         auto frame = [&] {
             rt.Frame(1.0f / 60.0f);
-            builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+            builder.Build(rt, kBusyScreenWidth, kBusyScreenHeight, font, list);
         };
         auto buildOnly = [&] {
             bench::CountAllocations(false);
             rt.Frame(1.0f / 60.0f);
             bench::CountAllocations(true);
-            builder.Build(rt, kScreenWidth, kScreenHeight, font, list);
+            builder.Build(rt, kBusyScreenWidth, kBusyScreenHeight, font, list);
         };
 #else
         auto frame = [&] { rt.Frame(1.0f / 60.0f); };
