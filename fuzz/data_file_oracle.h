@@ -30,31 +30,6 @@ inline bool ProblemLine(const std::string& line, const std::string& label) {
     return found != std::string::npos && found > expected + 11;
 }
 
-// Code points of well-formed UTF-8 (shortest forms, no surrogates); -1 when it is not. Control
-// characters count: a name may hold them (the game prints names escaped).
-inline long Utf8CodePoints(const std::string& s) {
-    long points = 0;
-    for (size_t i = 0; i < s.size(); ++points) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t extra = c < 0x80           ? 0
-                             : (c >> 5) == 0x6  ? 1
-                             : (c >> 4) == 0xE  ? 2
-                             : (c >> 3) == 0x1E ? 3
-                                                : 4;
-        if (extra == 4 || i + extra >= s.size()) return -1;
-        std::uint32_t point = extra == 0 ? c : c & (0x3Fu >> extra);
-        for (size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80) return -1;
-            point = (point << 6) | (next & 0x3Fu);
-        }
-        constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (point < kLeast[extra] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return -1;
-        i += extra + 1;
-    }
-    return points;
-}
-
 inline bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) &&
            std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate &&
@@ -70,7 +45,7 @@ inline bool Inside(const LevelData& l, const Vector3& p) {
 inline void CheckLevelRanges(const LevelData& l) {
     CHECK(l.id >= 0);
     CHECK(l.giftId >= -1);
-    const long nameChars = Utf8CodePoints(l.name);
+    const long nameChars = test::Utf8CodePoints(l.name);
     CHECK(nameChars >= 0 && nameChars <= kMaxNameChars);
     CHECK(kEndDelayRange.Holds(l.endDelay));
     CHECK(kMaxRopeLengthRange.Holds(l.maxRopeLength));
@@ -159,7 +134,7 @@ inline void CheckThemeRanges(const std::vector<ThemeData>& themes) {
         CHECK(t.id >= 0);
         for (size_t j = 0; j < i; ++j) CHECK(themes[j].id != t.id);
         fallback = fallback || t.id == 0;
-        const long nameChars = Utf8CodePoints(t.name);
+        const long nameChars = test::Utf8CodePoints(t.name);
         CHECK(nameChars >= 0 && nameChars <= kMaxNameChars);
         colour(t.floor[0]);
         colour(t.floor[1]);
