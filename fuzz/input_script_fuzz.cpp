@@ -26,33 +26,6 @@ using pulpline::KeyCode;
 using pulpline::ScriptedEvent;
 using Kind = ScriptedEvent::Kind;
 
-const char* KeyName(KeyCode key) {
-    switch (key) {
-        case KeyCode::Space:
-            return "Space";
-        case KeyCode::Escape:
-            return "Escape";
-        case KeyCode::W:
-            return "W";
-        case KeyCode::A:
-            return "A";
-        case KeyCode::S:
-            return "S";
-        case KeyCode::D:
-            return "D";
-        case KeyCode::LeftArrow:
-            return "Left";
-        case KeyCode::RightArrow:
-            return "Right";
-        case KeyCode::UpArrow:
-            return "Up";
-        case KeyCode::DownArrow:
-            return "Down";
-        default:
-            return nullptr;
-    }
-}
-
 std::string Write(const std::vector<ScriptedEvent>& events) {
     std::string text;
     char line[128];
@@ -68,7 +41,8 @@ std::string Write(const std::vector<ScriptedEvent>& events) {
                 break;
             case Kind::KeyDown:
             case Kind::KeyUp:
-                std::snprintf(line, sizeof line, "%d key %s %s\n", e.frame, KeyName(e.key),
+                std::snprintf(line, sizeof line, "%d key %s %s\n", e.frame,
+                              pulpline::ScriptedInput::KeyName(e.key),
                               e.kind == Kind::KeyDown ? "down" : "up");
                 break;
         }
@@ -135,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(std::isfinite(e.position.x) && std::isfinite(e.position.y));
         const bool isKey = e.kind == Kind::KeyDown || e.kind == Kind::KeyUp;
         CHECK(isKey == (e.key != KeyCode::None));
-        CHECK(!isKey || KeyName(e.key) != nullptr);
+        CHECK(!isKey || pulpline::ScriptedInput::KeyName(e.key) != nullptr);
     }
     // One event per line that is neither blank nor a comment.
     int actionLines = 0;

@@ -28,6 +28,8 @@ class ScriptedInput : public InputSource {
     explicit ScriptedInput(std::vector<ScriptedEvent> events);
     // Parses a script; on a bad line returns false with "line N: ..." in `error`.
     static bool Parse(const std::string& text, std::vector<ScriptedEvent>& out, std::string& error);
+    // A key's name in a script ("Space", "Left", "LeftShift"); nullptr for a key scripts cannot name.
+    static const char* KeyName(KeyCode key);
     void Add(ScriptedEvent e);
 
     void Sample(InputState& state, int frame, float time) override;

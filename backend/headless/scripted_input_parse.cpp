@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "backend/headless/scripted_input.h"
@@ -16,30 +17,32 @@ namespace pulpline {
 
 namespace {
 
+// Every key a script may name, by its name in the script.
+constexpr std::pair<const char*, KeyCode> kKeyNames[] = {{"Space", KeyCode::Space},
+                                                         {"Escape", KeyCode::Escape},
+                                                         {"Return", KeyCode::Return},
+                                                         {"Backspace", KeyCode::Backspace},
+                                                         {"Tab", KeyCode::Tab},
+                                                         {"Left", KeyCode::LeftArrow},
+                                                         {"Right", KeyCode::RightArrow},
+                                                         {"Up", KeyCode::UpArrow},
+                                                         {"Down", KeyCode::DownArrow},
+                                                         {"W", KeyCode::W},
+                                                         {"A", KeyCode::A},
+                                                         {"S", KeyCode::S},
+                                                         {"D", KeyCode::D},
+                                                         {"Q", KeyCode::Q},
+                                                         {"E", KeyCode::E},
+                                                         {"R", KeyCode::R},
+                                                         {"F", KeyCode::F},
+                                                         {"Z", KeyCode::Z},
+                                                         {"X", KeyCode::X},
+                                                         {"C", KeyCode::C},
+                                                         {"LeftShift", KeyCode::LeftShift},
+                                                         {"LeftControl", KeyCode::LeftControl}};
+
 KeyCode KeyByName(std::string_view n) {
-    static const std::pair<const char*, KeyCode> names[] = {{"Space", KeyCode::Space},
-                                                            {"Escape", KeyCode::Escape},
-                                                            {"Return", KeyCode::Return},
-                                                            {"Backspace", KeyCode::Backspace},
-                                                            {"Tab", KeyCode::Tab},
-                                                            {"Left", KeyCode::LeftArrow},
-                                                            {"Right", KeyCode::RightArrow},
-                                                            {"Up", KeyCode::UpArrow},
-                                                            {"Down", KeyCode::DownArrow},
-                                                            {"W", KeyCode::W},
-                                                            {"A", KeyCode::A},
-                                                            {"S", KeyCode::S},
-                                                            {"D", KeyCode::D},
-                                                            {"Q", KeyCode::Q},
-                                                            {"E", KeyCode::E},
-                                                            {"R", KeyCode::R},
-                                                            {"F", KeyCode::F},
-                                                            {"Z", KeyCode::Z},
-                                                            {"X", KeyCode::X},
-                                                            {"C", KeyCode::C},
-                                                            {"LeftShift", KeyCode::LeftShift},
-                                                            {"LeftControl", KeyCode::LeftControl}};
-    for (auto& [name, key] : names)
+    for (auto& [name, key] : kKeyNames)
         if (n == name) return key;
     return KeyCode::None;
 }
@@ -74,6 +77,12 @@ bool WholeFinite(std::string_view w, float& out) {
 }
 
 }  // namespace
+
+const char* ScriptedInput::KeyName(KeyCode key) {
+    for (auto& [name, k] : kKeyNames)
+        if (k == key) return name;
+    return nullptr;
+}
 
 bool ScriptedInput::Parse(const std::string& text, std::vector<ScriptedEvent>& out, std::string& error) {
     std::vector<ScriptedEvent> events;
